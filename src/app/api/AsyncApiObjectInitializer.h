@@ -3,19 +3,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/api/PendingBuilds.h"
+#include "common/Log.h"
 
 namespace orvex::app::api {
 
 /// Initializes a layer's new objects on the processing thread, and enables those that the layer
-/// still holds afterwards; the others are released. One whose initialization failed (memory ran
-/// short) is not kept: the layer forgets its id, so that adding it again makes it again. A member
-/// of the layer. Frame thread only.
+/// still holds afterwards; the others are released. One whose initialization or enabling failed
+/// (memory ran short) is not kept: the layer forgets its id, so that adding it again makes it
+/// again. A member of the layer. Frame thread only.
 class AsyncApiObjectInitializer {
 public:
     /// Has the layer drop what it holds under an id. Called on the frame thread.
@@ -70,7 +72,19 @@ private:
                 _forget(object->getId());
             }
         } else if (kept) {
-            object->enable();
+            try {
+                object->enable();
+            } catch (const std::bad_alloc&) {
+                // As a build that failed: released, which takes back what the enabling did, and
+                // forgotten, so that adding it again makes it again, and its completion tells
+                // that it was not built.
+                common::log2Error(common::kCoreTag, "fail to enable %s: memory is too short",
+                                  object->getId().c_str());
+                object->release();
+                if (_forget) {
+                    _forget(object->getId());
+                }
+            }
         } else {
             object->release();
         }

@@ -14,6 +14,7 @@
 #include "app/api/PendingBuilds.h"
 #include "app/api/label/ILabelGroup.h"
 #include "app/api/label/IPointLabel.h"
+#include "app/api/label/LodLabelGroup.h"
 #include "app/api/label/animation/IPointLabelAnimator.h"
 #include "app/api/label/animation/MotionTicker.h"
 #include "app/api/map/MapCameraManager.h"
@@ -281,6 +282,89 @@ TEST_F(HalfMade, ABuildThatMemoryWasTooShortToStartCompletesNeverAfterItsOwnerHa
             completions = 0;
         });
     EXPECT_GT(points, 1);
+}
+
+/// Has the N-th allocation of the processing thread fail in what it runs of the requests that are
+/// asked of it from when it is made until `hasFailed` is asked: what the engine builds off the
+/// frame thread.
+class FailingOnTheProcessingThread {
+public:
+    FailingOnTheProcessingThread(test::TestEngine& engine, long allowed) : _engine(engine) {
+        (void)_engine.get()->requestProcessing([this, allowed] { _failing.emplace(allowed); }, {},
+                                               "failing");
+    }
+
+    /// Ends the failures once the requests asked of the thread meanwhile have run.
+    bool hasFailed() {
+        (void)_engine.get()->requestProcessing(
+            [this] {
+                _failed = test::FailingAllocation::hasFailed();
+                _failing.reset();
+            },
+            [this] { _ended = true; }, "failing no more");
+        EXPECT_TRUE(_engine.runUntil([this] { return _ended; }));
+        return _failed;
+    }
+
+private:
+    test::TestEngine& _engine;
+    std::optional<test::FailingAllocation> _failing;
+    bool _failed = false;
+    bool _ended = false;
+};
+
+// A LOD label whose placement in its layer's cells, or taking out of them, ran short on the
+// processing thread threw from its build, whose completion then never ran: the label stayed in
+// the layer unplaced, or in the cells once removed, for good.
+TEST_F(HalfMade, ALodLabelThatMemoryRanShortForOnTheProcessingThreadIsPlacedOrTakenOutWhole) {
+    const auto labels = engine.addManager<MapLabelManager>(*view);
+    const auto group = std::dynamic_pointer_cast<label::LodLabelGroup>(
+        labels->addLodGroup({.group = {.id = "far"}}));
+    ASSERT_TRUE(group);
+    // Every label reaches the tile of level 0, at the top of the cells.
+    const auto placed = [&] { return group->getTileLabelIds(scene::TileKey(0, 0, 0)); };
+    const std::vector<std::string> tower{"tower"};
+    label::PointLabelData data;
+    data.id = "tower";
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "adding" : "removing");
+        long allowed = 0;
+        for (bool failed = true; failed; ++allowed) {
+            if (!adding) {
+                (void)group->addLabel(data, {});
+                engine.finishProcessing();
+                ASSERT_EQ(placed(), tower);
+            }
+            bool ended = false;
+            {
+                FailingOnTheProcessingThread failing(engine, allowed);
+                if (adding) {
+                    (void)group->addLabel(data, [&] { ended = true; });
+                } else {
+                    group->removeLabel("tower", [&] { ended = true; });
+                }
+                failed = failing.hasFailed();
+            }
+            // Memory back: what is asked again has run.
+            engine.finishProcessing();
+            engine.frame();
+            EXPECT_TRUE(ended) << "point " << allowed;
+            const bool held = group->getLabel("tower")->isInitialize();
+            if (!adding) {
+                EXPECT_FALSE(held) << "point " << allowed;
+            }
+            EXPECT_EQ(placed(), held ? tower : std::vector<std::string>{}) << "point " << allowed;
+            if (adding && !held) {
+                // The layer forgot it, so the same addition makes it.
+                (void)group->addLabel(data, {});
+                engine.finishProcessing();
+                EXPECT_EQ(placed(), tower) << "point " << allowed;
+            }
+            group->clearAllLabels();
+            engine.finishProcessing();
+        }
+        EXPECT_GT(allowed, 2) << (adding ? "adding" : "removing");
+    }
 }
 
 TEST(HalfMadeView, ARenderViewThatMemoryRanShortForIsKeptWholeOrNotAtAllAndItsNameMakesItAgain) {

@@ -29,10 +29,12 @@
 #include <vector>
 
 #include "app/IAppEngine.h"
+#include "base/command/Command.h"
 #include "base/toolkit/Size.h"
 #include "common/Log.h"
 #include "math/coords/GeoCoords2.h"
 #include "support/base/ErrorLines.h"
+#include "support/base/WaitUntil.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
 
@@ -1338,6 +1340,13 @@ struct RestAsks {
         unnamed = {.styleID = "red"};
         masts = {{.styleID = "red", .itemID = "mast"}};
         mastPlaces = {corners[1]};
+        animatedParks.reserve(1);
+        animatedPads.reserve(1);
+        animatedFences.reserve(1);
+        animatedRails.reserve(1);
+        animatedHoles.reserve(1);
+        animatedSpots.reserve(1);
+        animatedWindows.reserve(1);
     }
 
     maps::CameraUpdate camera;
@@ -1386,6 +1395,15 @@ struct RestAsks {
     /// No places: a path that changes nothing.
     std::vector<maps::MapPoint> path;
     std::string waveText = "Elm Road";
+    /// The shapes and windows handed to the animators by lists, filled as they are asked: room for
+    /// one in each is made here.
+    std::vector<std::shared_ptr<maps::MapPolygonShape>> animatedParks;
+    std::vector<std::shared_ptr<maps::PolygonShape>> animatedPads;
+    std::vector<std::shared_ptr<maps::MapPolylineShape>> animatedFences;
+    std::vector<std::shared_ptr<maps::PolylineShape>> animatedRails;
+    std::vector<std::shared_ptr<maps::MapPolygonShape>> animatedHoles;
+    std::vector<std::shared_ptr<maps::PolygonShape>> animatedSpots;
+    std::vector<std::shared_ptr<maps::InfoWindow>> animatedWindows;
 };
 
 /// What the controller's calls take, made before memory runs short.
@@ -1595,6 +1613,30 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
                 calls("MapPolylineShape::show", [&] { fence->show(); });
             }
         }
+        const auto areas = shapes->getShapeLayer("areas");
+        if (const auto ripple = shapes->getShapeAnimator("ripple"); ripple && areas) {
+            calls("ShapeAnimator's additions by lists", [&] {
+                // Shapes that the single additions did not add, each kind by its list.
+                if (const auto park = areas->getMapPolygonShape("park")) {
+                    asks.animatedParks.assign(1, park);
+                    ripple->addMapPolygonShapes(asks.animatedParks);
+                }
+                if (const auto pads = areas->getPolygonShape("pads")) {
+                    asks.animatedPads.assign(1, pads);
+                    ripple->addPolygonShapes(asks.animatedPads);
+                }
+                if (const auto fences = areas->getMapPolylineShape("fences")) {
+                    asks.animatedFences.assign(1, fences);
+                    ripple->addMapPolylineShapes(asks.animatedFences);
+                }
+                if (const auto rails = areas->getPolylineShape("rails")) {
+                    asks.animatedRails.assign(1, rails);
+                    ripple->addPolylineShapes(asks.animatedRails);
+                }
+                ripple->start();
+                ripple->stop();
+            });
+        }
         calls("ShapeManager::getShapeAnimator", [&] { (void)shapes->getShapeAnimator("ripple"); });
     }
     if (const auto& dim = map.dimScreen()) {
@@ -1652,6 +1694,20 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
                 }
             });
         }
+        if (const auto ripple = dim->getShapeAnimator("ripple")) {
+            calls("DimScreen's ShapeAnimator's additions by lists", [&] {
+                if (const auto holes = dim->getHighlightMapPolygonShape("holes")) {
+                    asks.animatedHoles.assign(1, holes);
+                    ripple->addMapPolygonShapes(asks.animatedHoles);
+                }
+                if (const auto spots = dim->getHighlightPolygonShape("spots")) {
+                    asks.animatedSpots.assign(1, spots);
+                    ripple->addPolygonShapes(asks.animatedSpots);
+                }
+                ripple->start();
+                ripple->stop();
+            });
+        }
     }
     if (const auto& gui = map.getGuiManager()) {
         if (const auto panel = gui->spriteGuiLayer()->getSpriteGui("panel")) {
@@ -1694,6 +1750,12 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
                 calls("InfoWindowAnimator::start", [&] { drop->start(); });
                 calls("InfoWindowAnimator::stop", [&] { drop->stop(); });
                 calls("InfoWindowAnimator::clearAllInfoWindows",
+                      [&] { drop->clearAllInfoWindows(); });
+                calls("InfoWindowAnimator::addInfoWindows", [&] {
+                    asks.animatedWindows.assign(1, callout);
+                    drop->addInfoWindows(asks.animatedWindows);
+                });
+                calls("InfoWindowAnimator::clearAllInfoWindows again",
                       [&] { drop->clearAllInfoWindows(); });
             }
         }
@@ -1864,6 +1926,9 @@ void takeBackFromTheMap(maps::OrvexMap& map, Calls& calls) {
     }
 }
 
+/// How many tests each sweep of the engine's half of the host's calls is split into.
+constexpr int kEngineCallShares = 4;
+
 /// A host's calls on the views of a stage, and the values that they take, made anew before each
 /// round of calls since some are moved in.
 class HostCalls {
@@ -1939,13 +2004,137 @@ private:
     const ControllerAsks _controller;
 };
 
+/// Memory that runs short in the engine's half of the host's calls: the commands that the calls
+/// post, as the frame thread runs them, the builds that those commands ask of the processing
+/// thread, and the completions of those builds, as the frame thread runs them. The N-th
+/// allocation fails, and the `burst` - 1 after it, counted on the frame thread over the commands
+/// and the completions together, and on the processing thread over its builds alone. All else,
+/// the host's calls themselves and the frames' own work, runs with memory back.
+///
+/// The half is marked by commands of the sweep's own, which keep their place among the engine's:
+/// `open` posts one before the host's calls and `close` one after them. The first opens the
+/// processing thread's share before any build of the calls can reach it, which in turn opens the
+/// completions' before any build of the calls can post its own. The second closes the commands'
+/// share and waits, on the frame thread, until the processing thread has built all that they
+/// asked for and closed its own share, so that the completions, and the marker that closes them,
+/// are queued behind it and run in the same frame.
+class EngineHalf {
+public:
+    EngineHalf(const EngineHalf&) = delete;
+    EngineHalf& operator=(const EngineHalf&) = delete;
+
+    /// Whether an allocation of the half has failed. Once `closed`, for any thread.
+    static bool hasFailed() { return _failed; }
+
+    /// Whether the completions' share has closed, and with it the half.
+    static bool closed() { return _closed; }
+
+    /// Marks the start of the half on `engine`, before the host's calls. UI thread.
+    static void open(const std::shared_ptr<app::IAppEngine>& engine) {
+        engine->invoke(base::command::MakeCommand([at = engine.get()] {
+            (void)at->requestProcessing(
+                [at] {
+                    at->invoke(base::command::MakeCommand([] { _frameHeld.reset(); }));
+                    _processing.emplace(_allowed, _burst);
+                },
+                {}, "the sweep's opening");
+            _frame.emplace(_allowed, _burst);
+        }));
+    }
+
+    /// Marks the end of the half's commands on `engine`, after the host's calls. UI thread.
+    static void close(const std::shared_ptr<app::IAppEngine>& engine) {
+        engine->invoke(base::command::MakeCommand([at = engine.get()] {
+            _failed = _failed || FailingAllocation::hasFailed();
+            _frameHeld.emplace();
+            (void)at->requestProcessing(
+                [at] {
+                    _failed = _failed || FailingAllocation::hasFailed();
+                    _processing.reset();
+                    at->invoke(base::command::MakeCommand([] {
+                        _frameHeld.reset();
+                        _failed = _failed || FailingAllocation::hasFailed();
+                        _frame.reset();
+                        _closed = true;
+                    }));
+                    _processingClosed = true;
+                },
+                {}, "the sweep's closing");
+            EXPECT_TRUE(waitUntil([] { return _processingClosed.load(); }))
+                << "the processing thread never ended the builds of the host's calls";
+        }));
+    }
+
+protected:
+    EngineHalf(long allowed, long burst) {
+        _allowed = allowed;
+        _burst = burst;
+        _failed = false;
+        _closed = false;
+        _processingClosed = false;
+    }
+
+    /// UI thread. The processing thread's share must have closed.
+    ~EngineHalf() {
+        _frameHeld.reset();
+        _frame.reset();
+    }
+
+private:
+    static inline long _allowed = -1;
+    static inline long _burst = 1;
+    static inline std::atomic<bool> _failed{false};
+    static inline std::atomic<bool> _closed{false};
+    static inline std::atomic<bool> _processingClosed{false};
+    /// The frame thread's share, held back between the commands and the completions.
+    static inline std::optional<FailingAllocation> _frame;
+    static inline std::optional<FailingAllocation::Held> _frameHeld;
+    /// The processing thread's share, made and ended on that thread.
+    static inline std::optional<FailingAllocation> _processing;
+};
+
+/// The engine's half of the host's calls, with `Burst` allocations in a row failing from the N-th
+/// on.
 template <long Burst>
+class FailingInTheEngine : public EngineHalf {
+public:
+    explicit FailingInTheEngine(long allowed) : EngineHalf(allowed, Burst) {}
+};
+
+/// Which half of the host's calls runs short: the host's own, on the UI thread, or the engine's.
+enum class Half { Host, Engine };
+
+template <long Burst, Half Short = Half::Host>
 class HostCallsThatMemoryRunsShortFor : public LifecycleShortMemory {
 protected:
+    using Failing =
+        std::conditional_t<Short == Half::Host, FailingFor<Burst>, FailingInTheEngine<Burst>>;
+
+    /// What a sweep of `what` is called in its figures.
+    static std::string sweepName(const char* what) {
+        return std::string(Short == Half::Host ? "" : "the engine's half of the ") + what +
+               (Burst == 1 ? ", one allocation" : ", for a while");
+    }
+
+    /// Makes `calls` with the half that runs short: the host's own as they are, or the engine's,
+    /// which the next frame runs and completes.
+    void shortOf(const std::function<void()>& calls) {
+        if constexpr (Short == Half::Host) {
+            calls();
+        } else {
+            const std::shared_ptr<app::IAppEngine> engine = stage->host.container->getEngine();
+            EngineHalf::open(engine);
+            calls();
+            EngineHalf::close(engine);
+            EXPECT_TRUE(application.runUntil(EngineHalf::closed))
+                << "the engine's half of the host's calls never ended";
+        }
+    }
+
     /// Sweeps the host's calls on its views, with `Burst` allocations in a row failing from the
-    /// N-th on: no exception reaches the host, and once memory is back, the same calls made again
-    /// draw what they draw where memory never ran short: what could not be made was not kept as
-    /// made.
+    /// N-th on, in the half that `Short` names: no exception reaches the host, and once memory is
+    /// back, the same calls made again draw what they draw where memory never ran short: what could
+    /// not be made was not kept as made.
     void sweepTheCalls() {
         startStage();
         // Either may be missing: the map, or the panorama, is there alone.
@@ -1965,9 +2154,8 @@ protected:
         EXPECT_EQ(host.calls.takeEscaped(), "");
         takeBack();
         EXPECT_EQ(host.calls.takeEscaped(), "");
-        sweep<FailingFor<Burst>>(
-            Burst == 1 ? "host calls, one allocation" : "host calls, for a while",
-            [&] { host.ask(movedShort); },
+        sweep<Failing>(
+            sweepName("host calls").c_str(), [&] { shortOf([&] { host.ask(movedShort); }); },
             [&](long point) {
                 EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point << " let these out";
                 host.askAgain();
@@ -1983,10 +2171,10 @@ protected:
     }
 
     /// Sweeps every removal and clearing of all that the host's calls added, with `Burst`
-    /// allocations in a row failing from the N-th on: no exception reaches the host, and what
-    /// could not be taken away is kept where it was, so that the same removals made again once
-    /// memory is back leave the map as it was before anything was added, and the same additions
-    /// then draw it whole again.
+    /// allocations in a row failing from the N-th on, in the half that `Short` names: no exception
+    /// reaches the host, and what could not be taken away is kept where it was, so that the same
+    /// removals made again once memory is back leave the map as it was before anything was added,
+    /// and the same additions then draw it whole again.
     void sweepTheRemovals() {
         startStage();
         const Picture bare = settled(*stage);
@@ -2000,9 +2188,8 @@ protected:
         };
         const Picture asked = askAgain();
         EXPECT_EQ(host.calls.takeEscaped(), "");
-        sweep<FailingFor<Burst>>(
-            Burst == 1 ? "host removals, one allocation" : "host removals, for a while",
-            [&] { host.takeBack(); },
+        sweep<Failing>(
+            sweepName("host removals").c_str(), [&] { shortOf([&] { host.takeBack(); }); },
             [&](long point) {
                 EXPECT_EQ(host.calls.takeEscaped(), "") << "point " << point << " let these out";
                 host.takeBack();
@@ -2049,6 +2236,46 @@ TEST_P(HostRemovalsThatMemoryRunsShortForAWhile, KeepWhatTheyCouldNotTakeAwayToB
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, HostRemovalsThatMemoryRunsShortForAWhile,
                          testing::ValuesIn(pointsOf(kHostCallShares, {Views::Map, Views::Both})),
+                         testNameOf);
+
+using OneEngineCallThatMemoryRunsShortFor = HostCallsThatMemoryRunsShortFor<1, Half::Engine>;
+
+TEST_P(OneEngineCallThatMemoryRunsShortFor, AnswersAsItsHeaderSaysAndTheNextCallsDrawTheMapWhole) {
+    sweepTheCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, OneEngineCallThatMemoryRunsShortFor,
+                         testing::ValuesIn(pointsOf(kEngineCallShares)), testNameOf);
+
+using EngineCallsThatMemoryRunsShortForAWhile =
+    HostCallsThatMemoryRunsShortFor<kBurst, Half::Engine>;
+
+TEST_P(EngineCallsThatMemoryRunsShortForAWhile, AnswerAsTheirHeadersSayAndTheNextDrawTheMapWhole) {
+    sweepTheCalls();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineCallsThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(pointsOf(kEngineCallShares)), testNameOf);
+
+using OneEngineRemovalThatMemoryRunsShortFor = HostCallsThatMemoryRunsShortFor<1, Half::Engine>;
+
+TEST_P(OneEngineRemovalThatMemoryRunsShortFor, KeepsWhatItCouldNotTakeAwayToBeTakenAwayAgain) {
+    sweepTheRemovals();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, OneEngineRemovalThatMemoryRunsShortFor,
+                         testing::ValuesIn(pointsOf(kEngineCallShares, {Views::Map, Views::Both})),
+                         testNameOf);
+
+using EngineRemovalsThatMemoryRunsShortForAWhile =
+    HostCallsThatMemoryRunsShortFor<kBurst, Half::Engine>;
+
+TEST_P(EngineRemovalsThatMemoryRunsShortForAWhile, KeepWhatTheyCouldNotTakeAwayToBeTakenAwayAgain) {
+    sweepTheRemovals();
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineRemovalsThatMemoryRunsShortForAWhile,
+                         testing::ValuesIn(pointsOf(kEngineCallShares, {Views::Map, Views::Both})),
                          testNameOf);
 
 using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;

@@ -33,6 +33,26 @@ public:
     /// How many allocations this thread may still make before one fails.
     static long left() { return _left; }
 
+    /// Holds this thread's failures back for as long as it lives: its allocations neither fail nor
+    /// count, and what was still to fail, a burst under way included, goes on once it has gone.
+    class Held {
+    public:
+        Held() : _heldLeft(_left), _heldBurstLeft(_burstLeft) {
+            _left = -1;
+            _burstLeft = 0;
+        }
+        ~Held() {
+            _left = _heldLeft;
+            _burstLeft = _heldBurstLeft;
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        const long _heldLeft;
+        const long _heldBurstLeft;
+    };
+
     /// An allocation that is due to fail, but for which this answers true, is made all the same,
     /// and the next one fails instead: for code that cannot take a failure, such as a driver's.
     static inline bool (*spares)() = nullptr;

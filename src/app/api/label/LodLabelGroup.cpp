@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "app/AppInfo.h"
@@ -9,6 +10,7 @@
 #include "app/api/label/LabelRetirement.h"
 #include "app/api/label/PointLabel.h"
 #include "app/api/label/animation/MotionTicker.h"
+#include "common/Log.h"
 #include "geometry/IGeometryManager.h"
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/LabelFactory.h"
@@ -257,26 +259,50 @@ void LodLabelGroup::removeLabels(const std::vector<std::string>& ids, Completion
 
 void LodLabelGroup::_startInsertion(Entries entries, bool fullBuild, Completion completion) {
     const auto batch = std::make_shared<const Entries>(std::move(entries));
-    auto work = [this, batch, fullBuild] {
-        for (const Entry& entry : *batch) {
-            entry.label->initialize();
+    // Set by the work once the batch is in the cells, which the completion reads after it.
+    const auto inserted = std::make_shared<bool>(false);
+    auto work = [this, batch, fullBuild, inserted] {
+        // Only the labels that could be made go into the cells. Where memory runs short for the
+        // cells, the copy is dropped and none of the batch is kept, so that the host, told that
+        // none was built, can add them again.
+        try {
+            Entries made;
+            made.reserve(batch->size());
+            for (const Entry& entry : *batch) {
+                entry.label->initialize();
+                if (entry.label->isInitialize()) {
+                    made.push_back(entry);
+                }
+            }
+            auto cells = _copyCells();
+            if (fullBuild && cells->emptyLevel(LodCells::kHighestLevel)) {
+                _build(*cells, made);
+            } else {
+                _insert(*cells, made);
+            }
+            _publish(std::move(cells));
+            *inserted = true;
+        } catch (const std::bad_alloc&) {
+            for (const Entry& entry : *batch) {
+                _homes.erase(entry.label.get());
+            }
+            common::log2Error(common::kCoreTag,
+                              "%zu LOD labels of %s could not be placed: memory is too short",
+                              batch->size(), _data.group.id.c_str());
         }
-        auto cells = _copyCells();
-        if (fullBuild && cells->emptyLevel(LodCells::kHighestLevel)) {
-            _build(*cells, *batch);
-        } else {
-            _insert(*cells, *batch);
-        }
-        _publish(std::move(cells));
     };
-    auto done = [this, batch, completion = std::move(completion)] {
+    auto done = [this, batch, inserted, completion = std::move(completion)] {
         for (const Entry& entry : *batch) {
             const auto held = _labels.find(entry.label->getId());
-            if (held != _labels.end() && held->second == entry.label) {
+            const bool ours = held != _labels.end() && held->second == entry.label;
+            if (ours && *inserted && entry.label->isInitialize()) {
                 entry.label->enable();
-            } else {
-                entry.label->release();
+                continue;
             }
+            if (ours) {
+                _labels.erase(held);
+            }
+            entry.label->release();
         }
         if (completion) {
             completion();
@@ -291,14 +317,42 @@ void LodLabelGroup::_startRemoval(Entries entries, Completion completion) {
     const auto batch = std::make_shared<const Entries>(entries);
     const bool single = entries.size() == 1;
     _removing.emplace(removal, std::move(entries));
-    auto work = [this, batch] {
-        auto cells = _copyCells();
-        _remove(*cells, *batch);
-        _publish(std::move(cells));
+    // Set by the work once the batch is out of the cells, which the completion reads after it.
+    const auto taken = std::make_shared<bool>(false);
+    auto work = [this, batch, taken] {
+        // Where memory runs short for the copy of the cells, they are left as they were and the
+        // labels keep their homes, so that the removal asked again takes them out.
+        try {
+            auto cells = _copyCells();
+            _remove(*cells, *batch);
+            _publish(std::move(cells));
+        } catch (const std::bad_alloc&) {
+            common::log2Error(common::kCoreTag,
+                              "%zu LOD labels of %s could not be taken out: memory is too short",
+                              batch->size(), _data.group.id.c_str());
+            return;
+        }
+        for (const Entry& entry : *batch) {
+            _homes.erase(entry.label.get());
+        }
+        *taken = true;
     };
-    auto done = [this, removal, completion = std::move(completion)] {
+    auto done = [this, removal, taken, completion = std::move(completion)] {
         const auto found = _removing.find(removal);
-        if (found != _removing.end()) {
+        if (found != _removing.end() && !*taken) {
+            // Asked again; hidden meanwhile. Where even that runs short, the labels stay among
+            // the removals, which the next clearing releases.
+            try {
+                _startRemoval(found->second, completion);
+                _removing.erase(found);
+                return;
+            } catch (const std::bad_alloc&) {
+                common::log2Error(common::kCoreTag,
+                                  "LOD labels of %s are left for the next clearing: memory is "
+                                  "too short",
+                                  _data.group.id.c_str());
+            }
+        } else if (found != _removing.end()) {
             const Entries removed = std::move(found->second);
             _removing.erase(found);
             for (const Entry& entry : removed) {
@@ -531,7 +585,6 @@ void LodLabelGroup::_remove(LodCells& cells, const Entries& entries) {
             continue;
         }
         scene::TileKey key = home->second;
-        _homes.erase(home);
         for (;;) {
             if (cells.find(key)) {
                 auto& list = cells.edit(key);

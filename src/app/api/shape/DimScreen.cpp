@@ -1,5 +1,6 @@
 #include "app/api/shape/DimScreen.h"
 
+#include <new>
 #include <utility>
 
 #include "app/AppObjectKey.h"
@@ -57,6 +58,13 @@ void DimScreenLayer::_doInitialize() {
         *_renderView, physics::bound::BoundType::Largest, {0, 0}, _dimImage);
     _dimQuad->setScale(kWholeView);
     _dimQuad->updateTransform();
+    // The quad stays in its layer, which only its visibility turns on and off: a change that
+    // allocates nothing cannot be lost to a short memory while the host believes it made.
+    _dimLayer->addShape(_dimKey, _dimQuad);
+    if (!_dimLayer->getContentTiles().contains(_dimKey)) {
+        throw std::bad_alloc();  // The layer left it out, and has said why.
+    }
+    _dimLayer->setVisible(false);
 }
 
 std::pair<graphics::effect::IEffectPass*, graphics::effect::IEffectPass*> DimScreenLayer::_passes()
@@ -109,14 +117,8 @@ void DimScreenLayer::setVisible(bool visible) {
         return;
     }
     _sceneLayer->setVisible(visible);
+    _dimLayer->setVisible(visible);
     _engine->needDrawing();
-    if (visible) {
-        _dimLayer->setVisible(true);
-        _dimLayer->addShape(_dimKey, _dimQuad);
-    } else {
-        _dimLayer->removeShape(_dimKey);
-        _dimLayer->setVisible(false);
-    }
 }
 
 bool DimScreenLayer::isVisible() const {
