@@ -9,6 +9,7 @@
 #include "math/intersection/Ray.h"
 #include "physics/chunk/LabelChunk.h"
 #include "physics/pick/Collision.h"
+#include "support/base/FailingAllocation.h"
 #include "support/map/MapView.h"
 
 namespace orvex::physics::bvh {
@@ -74,6 +75,37 @@ TEST_F(LabelPartition, HalvesTheScreenUntilCellsAreSmallEnough) {
     EXPECT_EQ(_partition.getCellCount(), 1u);
     resize(924, 413);
     EXPECT_EQ(_partition.getCellCount(), 2u);
+}
+
+TEST_F(LabelPartition, ABuildThatMemoryRanShortForIsMadeWholeByTheNextForTheSameScreen) {
+    // For each N, the build for a new size has every allocation from the N-th on fail; the next
+    // build for that size, memory back, halves it as one that never ran short would, and a chunk
+    // is placed in each half and collides there.
+    const Box2f left(100, 100, 140, 120);
+    const Box2f right(800, 300, 840, 320);
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE(testing::Message() << "allocation " << allowed);
+        resize(2100, 500);
+        _map.view().setViewport({0, 0, 924, 413});
+        bool failed = false;
+        {
+            const test::FailingAllocation failing(allowed, 1L << 40);
+            try {
+                _partition.build();
+            } catch (const std::bad_alloc&) {
+            }
+            failed = failing.hasFailed();
+        }
+        _partition.build();
+        EXPECT_EQ(_partition.getCellCount(), 2u);
+        _partition.reset();
+        EXPECT_TRUE(place(makeChunk(left)));
+        EXPECT_TRUE(place(makeChunk(right)));
+        EXPECT_FALSE(place(makeChunk(right)));
+        if (!failed) {
+            break;
+        }
+    }
 }
 
 TEST_F(LabelPartition, ChunksCollideOnlyWithOtherLabelsOfCompetingPolicies) {

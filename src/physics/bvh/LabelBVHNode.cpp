@@ -237,12 +237,25 @@ void LabelBVHNode::build() {
     if (displayScale == _displayScale && min == _bound->getMin() && max == _bound->getMax()) {
         return;
     }
+    // The partition of a screen is kept whole or not at all: where memory runs short for it, it
+    // holds no cell and marks no screen, so that the next build for the same screen makes it.
     _displayScale = displayScale;
+    try {
+        _cells.clear();
+        _build(screen.x, screen.y, screen.width, screen.height);
+        _touched.resize(_cells.size());
+        _indexGrid();
+    } catch (...) {
+        _cells.clear();
+        _touched.clear();
+        _grid.clear();
+        _gridColumns.clear();
+        _gridRows.clear();
+        _displayScale = std::numeric_limits<float>::quiet_NaN();
+        _leaf = false;
+        throw;
+    }
     _bound->fromExtremes(min, max);
-    _cells.clear();
-    _build(screen.x, screen.y, screen.width, screen.height);
-    _touched.resize(_cells.size());
-    _indexGrid();
     _leaf = _cells.size() == 1;
 }
 
