@@ -492,5 +492,50 @@ TEST_F(SphereLayers, APictureThatMemoryRanShortForAsItWasAddedIsAskedForAgainWhi
     }
 }
 
+TEST_F(SphereLayers, TilesThatMemoryRanShortForAsTheViewNarrowedAreAskedForWhileTheCameraRests) {
+    show("101");
+    settle();
+    // Every allocation of the sphere's update failing from the N-th on: making the finer tiles,
+    // or asking for them.
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        lookAlong(0, 70);
+        settle();
+        std::vector<TileKey> finer;
+        for (const auto& [key, shape] : tiles->getContentTiles()) {
+            if (key.level == 2) {
+                finer.push_back(key);
+            }
+        }
+        for (const TileKey& key : finer) {
+            tiles->removeShape(key);
+        }
+        lookAlong(0, 40);
+        {
+            const test::FailingAllocation failing(allowed, 1L << 20);
+            try {
+                terrain->update();
+            } catch (const std::bad_alloc&) {
+                // As a frame gives up.
+            }
+            failed = failing.hasFailed();
+        }
+        settle();
+        int inView = 0;
+        for (const auto& [key, shape] : tiles->getCurrentShapes()[1]) {
+            if (!terrain->getTileSystem()->findNode(key)->isInFrustum()) {
+                continue;
+            }
+            ++inView;
+            for (int child = 0; child < 4; ++child) {
+                const TileKey finerKey{2, 2 * key.row + child / 2, 2 * key.column + child % 2};
+                EXPECT_TRUE(holdsPicture(*tiles, finerKey))
+                    << allowed << ": " << finerKey.row << "/" << finerKey.column;
+            }
+        }
+        EXPECT_GT(inView, 0) << allowed;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::scene::layer
