@@ -182,8 +182,40 @@ void WayscapeSceneManager::_cancelDepthMap() {
     // The depth map of the panorama shown is wanted while it is shown, which a request for another
     // that is refused or fails does not change: it goes once another panorama's move begins, as a
     // download that waits to be asked for again would otherwise go on for good.
+    _isDepthMapUnasked = false;
     if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
         depthMaps->cancelDownload();
+    }
+}
+
+void WayscapeSceneManager::_downloadDepthMap(const WayscapeResult& result) noexcept {
+    try {
+        if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
+            depthMaps->downloadDepthMap(result.getImagePath(), result.getPanoId());
+        }
+        _isDepthMapUnasked = false;
+    } catch (const std::exception& error) {
+        if (!std::exchange(_isDepthMapUnasked, true)) {
+            log2Error(kCoreTag, "the depth map of panorama %s is missing for now: %s",
+                      result.getPanoId().c_str(), error.what());
+        }
+    }
+}
+
+void WayscapeSceneManager::_askAgainForDepthMap() noexcept {
+    // The map of the result shown alone: a past panorama's move cancels what was wanted.
+    if (!_result) {
+        return;
+    }
+    bool isLacking = _isDepthMapUnasked;
+    try {
+        const auto depthMaps = DepthMapManager::Get(_engine, _renderView);
+        isLacking = isLacking || (depthMaps && depthMaps->isLacking());
+    } catch (const std::exception&) {
+        return;  // Asked again at a later frame.
+    }
+    if (isLacking) {
+        _downloadDepthMap(*_result);
     }
 }
 
@@ -526,14 +558,7 @@ bool WayscapeSceneManager::_handleResultData(const std::shared_ptr<WayscapeResul
     // The move has begun, whatever becomes of the depth map; the one of the panorama that it
     // replaces is no longer wanted.
     _cancelDepthMap();
-    try {
-        if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
-            depthMaps->downloadDepthMap(result->getImagePath(), result->getPanoId());
-        }
-    } catch (const std::exception& error) {
-        log2Error(kCoreTag, "the depth map of panorama %s is missing: %s",
-                  result->getPanoId().c_str(), error.what());
-    }
+    _downloadDepthMap(*result);
     return true;
 }
 
@@ -647,6 +672,7 @@ void WayscapeSceneManager::_onTerrainUpdate() {
 }
 
 void WayscapeSceneManager::_onPreUpdate() {
+    _askAgainForDepthMap();
     if (!_transitionActive) {
         return;
     }

@@ -24,6 +24,7 @@
 #include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/panorama/PanoramaStage.h"
 
@@ -198,6 +199,52 @@ TEST(WayscapeScene, MovesToThePastsOfTheShownPanorama) {
     EXPECT_THAT(stage.events, ElementsAre(std::pair(2, 3))) << "a move runs";
     stage.settle();
     EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
+}
+
+TEST(WayscapeScene, ADepthMapThatMemoryRanShortForIsAskedForAgainWhileItsPanoramaIsShown) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+    stage.settle();
+    ASSERT_TRUE(stage.depthMaps->hasDepthmap("101"));
+    const auto image = stage.depthMaps->getDepthMap("101")->getImage();
+    // One allocation failing, or every one from it on.
+    for (const long burst : {1L, 1L << 20}) {
+        // As the map comes.
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            stage.depthMaps->removeDepthMap("101");
+            const content::ContentCallback answer =
+                stage.depthMaps->onDepthMapDecodingComplete("101");
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                answer(image);
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            EXPECT_TRUE(stage.depthMaps->hasDepthmap("101")) << burst << " " << allowed;
+        }
+        // As the move back from a past panorama asks for it.
+        failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            stage.scenes->moveTo(1);
+            stage.settle();
+            ASSERT_EQ(stage.terrain->getPanoramaId(), "92");
+            stage.depthMaps->removeDepthMap("101");
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                try {
+                    stage.scenes->moveTo(0);
+                } catch (const std::bad_alloc&) {
+                    // The move did not begin, as its command would tell the host.
+                }
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            if (stage.terrain->getPanoramaId() == "101") {
+                EXPECT_TRUE(stage.depthMaps->hasDepthmap("101")) << burst << " " << allowed;
+            }
+        }
+    }
 }
 
 TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
