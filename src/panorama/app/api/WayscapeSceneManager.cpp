@@ -282,9 +282,22 @@ void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool he
     _searchOf = SearchOf::Request;
 }
 
-void WayscapeSceneManager::_retryThatWaited() {
+template <class Step>
+void WayscapeSceneManager::_goOn(bool heard, Step step) noexcept {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        // Nothing of it is under way, so nothing else would answer the host.
+        log2Error(kCoreTag, "a wayscape request could not go on: %s", error.what());
+        if (!heard) {
+            _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
+        }
+    }
+}
+
+void WayscapeSceneManager::_retryThatWaited() noexcept {
     if (const auto waiting = std::exchange(_waitingRetry, std::nullopt)) {
-        _retryLargerArea(waiting->first, waiting->second);
+        _goOn(waiting->second, [&] { _retryLargerArea(waiting->first, waiting->second); });
     }
 }
 
@@ -378,7 +391,7 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
                 if (_retried) {
                     _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
                 } else {
-                    _retryLargerArea(point, !unheard);
+                    _goOn(!unheard, [&] { _retryLargerArea(point, !unheard); });
                 }
                 return;
             case Outcome::Failed:
@@ -440,14 +453,14 @@ void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
             } else {
                 const auto& first = list->getResult(0);
-                _load(first->getPanoId(), first->getPosition(), !unheard);
+                _goOn(!unheard, [&] { _load(first->getPanoId(), first->getPosition(), !unheard); });
             }
             return;
         }
         case Outcome::NoPanorama:
             if (!retry && !_retried) {
                 log2Error(kCoreTag, "Retry range search");
-                _retryLargerArea(point, !unheard);
+                _goOn(!unheard, [&] { _retryLargerArea(point, !unheard); });
             } else {
                 log2Error(kCoreTag, "empty doc: %s", uri.c_str());
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);

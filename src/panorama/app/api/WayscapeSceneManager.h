@@ -166,7 +166,13 @@ private:
     /// host hears that it failed, unless it has heard so already.
     void _endRequestForSearch();
     /// Starts the search over the larger area that waited for the host's search to end.
-    void _retryThatWaited();
+    void _retryThatWaited() noexcept;
+    /// Takes the next step of the host's request for a panorama that an answer calls for: the info
+    /// request, or the search over the larger area. Where memory is too short for it, the request
+    /// ends there, and the host hears that it failed, unless it has `heard` so already, so that it
+    /// may ask again.
+    template <class Step>
+    void _goOn(bool heard, Step step) noexcept;
     void _onSearchAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
                          bool unheard);
 

@@ -367,6 +367,46 @@ TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
     EXPECT_EQ(listed, 3);
 }
 
+TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForEndsAsAFailureThatTheHostHears) {
+    test::PanoramaStage stage;
+    std::shared_ptr<content::data::WayscapeRangeSearchResult> list;
+    const auto listening =
+        app::event::FindEventDispatcher(*stage.engine.get(), *stage.view,
+                                        app::event::AppEventCategory::Panorama)
+            ->subscribe(
+                app::event::PanoramaEventType::SearchResult,
+                [&](const base::event::Event&,
+                    const std::shared_ptr<base::object::IObject>& found) {
+                    list =
+                        std::dynamic_pointer_cast<content::data::WayscapeRangeSearchResult>(found);
+                });
+    const service::Panorama& first = *stage.service.panoramas().find("101");
+    stage.scenes->searchWayscape(
+        test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
+    stage.settle();
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->getCount(), 0u);
+    // The search of a request by place answers with the list: the info request follows.
+    for (const long burst : {1L, 1L << 20}) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            stage.events.clear();
+            const content::ContentCallback answer =
+                stage.scenes->onRangeSearchResultJsonLoadingDoneCallback("search", {});
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                EXPECT_NO_THROW(answer(list)) << burst << " " << allowed;
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            // Its answer, or its failure, once.
+            const auto told = std::ranges::count_if(
+                stage.events, [](const auto& event) { return event.first == 0; });
+            EXPECT_EQ(told, 1) << burst << " " << allowed;
+        }
+    }
+}
+
 /// The tiles, the preview and the masks that a panorama view holds, by whether each came whole.
 struct HeldPictures {
     int whole = 0;
