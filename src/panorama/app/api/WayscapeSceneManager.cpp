@@ -705,12 +705,22 @@ void WayscapeSceneManager::_onPreUpdate() {
         _engine->needDrawing();
         return;
     }
-    _transitionActive = false;
     if (auto* tiles = findLayer<scene::layer::PanoramaSphereTileLayer>(_renderView, kTileLayer)) {
         tiles->removePrevShapes();
     }
     const auto& info = terrain->getCurrentPanoramaInfo();
-    _reposition(info ? info->getPanoCoord() : math::Vector3d());
+    // The move ends only once the scene stands at the new place: where memory runs short for
+    // that, the next frame places it again, whole, rather than leaving a move that never ends and
+    // refuses every request after it.
+    try {
+        _reposition(info ? info->getPanoCoord() : math::Vector3d());
+    } catch (const std::exception& error) {
+        log2Error(kCoreTag, "the move to panorama %s ends at a later frame: %s",
+                  terrain->getPanoramaId().c_str(), error.what());
+        _engine->needDrawing();
+        return;
+    }
+    _transitionActive = false;
     if (info && info->getShotTool()) {
         _setMasksVisible(true);
     }

@@ -247,6 +247,43 @@ TEST(WayscapeScene, ADepthMapThatMemoryRanShortForIsAskedForAgainWhileItsPanoram
     }
 }
 
+TEST(WayscapeScene, AMoveWhoseEndMemoryRanShortForEndsAtALaterFrame) {
+    test::PanoramaStage stage;
+    const std::string spots[] = {"101", "102"};
+    int moves = 0;
+    for (const long burst : {1L, 1L << 20}) {
+        // The N-th allocation of the frame that ends the move failing, or every one from it on,
+        // for each N.
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            const std::string& id = spots[moves++ % 2];
+            stage.scenes->requestWayscape(id, stage.placeOf(id), {}, {});
+            // The preview comes in a frame, and the next one ends the move.
+            const auto hasPreview = [&] {
+                const auto found = stage.preview->getContentTiles().find({0, 0, 0});
+                return found != stage.preview->getContentTiles().end() &&
+                       found->second->getName() == id;
+            };
+            ASSERT_TRUE(stage.engine.runUntil(hasPreview)) << burst << " " << allowed;
+            stage.events.clear();
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                stage.engine.frame();
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            EXPECT_EQ(std::ranges::count(stage.events, std::pair(2, 4)), 1)
+                << burst << " " << allowed;
+            EXPECT_EQ(stage.terrain->getPanoramaId(), id) << burst << " " << allowed;
+            EXPECT_LT((stage.view->getSceneManager()->getCamera()->getAbsolutePosition() -
+                       stage.placeOf(id))
+                          .length(),
+                      1e-6)
+                << burst << " " << allowed;
+        }
+    }
+}
+
 TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
     test::PanoramaStage stage;
     stage.service.server().setFault(
