@@ -164,14 +164,21 @@ std::shared_ptr<ICommand> AsyncContentManager::load(const LoadingOption& option,
     request->callback = std::move(callback);
     _limitBody(*request->option);
 
-    if (_memoryCache.existItem(option.uri.text)) {
-        request->command = std::make_shared<base::command::ImmediatelyCommand>();
-        request->result = _memoryCache.acquireItem(option.uri.text);
-        _deliveryQueue.push_back(request);
-    } else {
-        request->command = _download(request);
-    }
+    // Kept first, and let go where what follows fails, so that a load that throws is neither
+    // downloaded for nobody nor answered to a caller who was told that it failed.
     _pending.insert(request);
+    try {
+        if (_memoryCache.existItem(option.uri.text)) {
+            request->command = std::make_shared<base::command::ImmediatelyCommand>();
+            request->result = _memoryCache.acquireItem(option.uri.text);
+            _deliveryQueue.push_back(request);
+        } else {
+            request->command = _download(request);
+        }
+    } catch (...) {
+        _pending.erase(request);
+        throw;
+    }
     return request->command;
 }
 

@@ -25,7 +25,9 @@ class IContentManager : public base::event::IEventDispatcher {
 public:
     /// Starts a load. `callback` runs at most once, inside a later `excute`; cancelling the
     /// returned command suppresses it. A failed load delivers the reader's null data, and a content
-    /// type without a reader an empty `ByteArray`. Equal requests are not merged.
+    /// type without a reader an empty `ByteArray`. Equal requests are not merged. Where memory is
+    /// too short to start it, it throws `std::bad_alloc` and has started nothing: `callback` never
+    /// runs.
     virtual std::shared_ptr<ICommand> load(const LoadingOption& option,
                                            ContentCallback callback) = 0;
 

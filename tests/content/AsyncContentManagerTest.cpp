@@ -140,6 +140,37 @@ TEST_F(ContentManager, ServesFromTheNetworkThenMemoryThenDisk) {
     EXPECT_EQ(rowsAfterRestart(), 0);
 }
 
+TEST_F(ContentManager, ALoadThatMemoryIsTooShortToStartIsNeitherAskedForNorAnswered) {
+    // From the memory cache, then from the network: a load that throws has started nothing.
+    for (const bool cached : {true, false}) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            const std::string path = cached ? "/kept" : "/fresh-" + std::to_string(allowed);
+            if (cached) {
+                ASSERT_EQ(textOf(loadAndWait(*manager, request(path))), kBody);
+            }
+            const std::size_t asked = server.requests().size();
+            int answers = 0;
+            bool threw = false;
+            {
+                const test::FailingAllocation failing(allowed);
+                try {
+                    manager->load(request(path),
+                                  [&answers, token = callbackToken](const auto&) { ++answers; });
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                failed = failing.hasFailed();
+            }
+            ASSERT_TRUE(drain()) << path;
+            EXPECT_EQ(answers, threw ? 0 : 1) << path << " " << allowed;
+            if (threw) {
+                EXPECT_EQ(server.requests().size(), asked) << path << " " << allowed;
+            }
+        }
+    }
+}
+
 TEST_F(ContentManager, ABodyIsInflatedOnlyAsFarAsItsReaderReads) {
     using base::compression::Zip;
     const std::string text(100000, ' ');

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@
 #include "base/command/Command.h"
 #include "base/event/Event.h"
 #include "content/AsyncContentManager.h"
+#include "graphics/material/IMaterial.h"
+#include "graphics/renderable/IRenderable.h"
 #include "math/coords/GeoCoords2.h"
+#include "panorama/app/api/DepthMapManager.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeMarkerManager.h"
 #include "panorama/app/api/WayscapeRoadNameGuiManager.h"
@@ -28,6 +33,8 @@
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
+#include "scene/mesh/IMesh.h"
+#include "scene/node/shape/IShape.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/TownView.h"
@@ -43,6 +50,10 @@ using api::WayscapeRoadNameGuiManager;
 using api::WayscapeSceneManager;
 
 constexpr double kPi = std::numbers::pi;
+/// The frames of a moving clock, each with what then loads, within which what memory was short
+/// for is whole again.
+constexpr int kFramesToWhole = 60;
+constexpr long kSweepStride = 8;
 
 /// The error lines, to be told where a check fails.
 std::string errorLinesOf(const test::LogCapture& log) {
@@ -116,15 +127,17 @@ protected:
     }
 
     /// Runs frames until nothing loads, and returns the picture. While `failing` holds a number
-    /// N and no allocation has failed yet, the N-th allocation of each frame fails.
-    test::Picture settle(std::optional<long> failing = std::nullopt, bool* failed = nullptr) {
+    /// N and no allocation has failed yet, the N-th allocation of each frame fails, and the
+    /// `burst` - 1 after it in that frame.
+    test::Picture settle(std::optional<long> failing = std::nullopt, bool* failed = nullptr,
+                         long burst = 1) {
         const auto& contents =
             dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager());
         int quiet = 0;
         EXPECT_TRUE(test::waitUntil([&] {
             const auto time = contents.isIdle() ? test::kFrameTime : 0ms;
             if (failing && !*failed) {
-                const test::FailingAllocation failure(*failing);
+                const test::FailingAllocation failure(*failing, burst);
                 EXPECT_NO_THROW(town.engine.frame(time)) << *failing;
                 *failed = test::FailingAllocation::hasFailed();
             } else {
@@ -134,6 +147,43 @@ protected:
             return quiet >= 3;
         }));
         return town.engine.picture();
+    }
+
+    /// What the sphere's layers hold: shapes that wear their picture, opaque, and those that do
+    /// not; and whether the depth map of `id` is kept. This view's configuration makes no masks.
+    struct Sphere {
+        std::size_t tiles = 0;
+        std::size_t previews = 0;
+        std::size_t lacking = 0;
+        bool depth = false;
+        bool operator==(const Sphere&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Sphere& held) {
+            return out << held.tiles << " tiles, " << held.previews << " previews whole, "
+                       << held.lacking << " lacking, depth map " << held.depth;
+        }
+    };
+
+    Sphere sphere(const std::string& id) const {
+        Sphere held;
+        const auto count = [&](const char* layerId, std::size_t& whole) {
+            const auto& layer = view->getSceneManager()->getLayer(layerId);
+            if (!layer) {
+                return;
+            }
+            for (const auto& [key, shape] : layer->getContentTiles()) {
+                const auto& material =
+                    *shape->getMeshes().at(0)->getRenderables().at(0)->getMaterial();
+                const bool drawn =
+                    material.getParameter(graphics::material::MaterialType::DiffuseColor).w ==
+                        1.0f &&
+                    shape->getShortfall().isWhole();
+                ++(drawn ? whole : held.lacking);
+            }
+        };
+        count("tile", held.tiles);
+        count("preview", held.previews);
+        held.depth = api::DepthMapManager::Get(town.engine.get(), view.get())->hasDepthmap(id);
+        return held;
     }
 
     test::TownView town{{.width = 160, .height = 120, .panoramaTileSide = 64}};
@@ -185,6 +235,42 @@ TEST_F(WayscapeShortMemory, AMoveWhoseFramesRunShortOfMemorySettlesAsOneThatDidN
                 << allowed << " " << layer << "\n"
                 << errors;
         }
+    }
+}
+
+TEST_F(WayscapeShortMemory, ASphereThatMemoryRanShortForIsWholeOnceItIsBackWithTheCameraStill) {
+    // In a move, every allocation of its first frame that makes N of them fails from the N-th
+    // on, for every 8th N (the largest frame of a move makes about 1,300). The panorama shown
+    // then, memory back, has its whole sphere within a few frames while the camera rests,
+    // as a move that never ran short has: each tile and the preview with its picture, and the
+    // depth map, with no move away and back. What is drawn over it (arrows, road names, markers)
+    // is missing alone, as the test below has it.
+    const std::string spots[] = {"101", "102"};
+    std::map<std::string, Sphere> expected;
+    for (const std::string& id : {spots[1], spots[0]}) {
+        request(id);
+        settle();
+        expected.emplace(id, sphere(id));
+        ASSERT_GT(expected.at(id).tiles, 0u);
+        ASSERT_TRUE(expected.at(id).depth);
+    }
+    bool failed = true;
+    for (long allowed = 0; failed; allowed += kSweepStride) {
+        const std::string id = shownId() == spots[0] ? spots[1] : spots[0];
+        request(id);
+        failed = false;
+        settle(allowed, &failed, 1L << 20);
+        if (shownId() != id) {
+            request(id);
+        }
+        settle();
+        // What memory was short for waits a moment before it is asked for again.
+        for (int frame = 0; frame < kFramesToWhole && sphere(id) != expected.at(id); ++frame) {
+            town.engine.frame(test::kFrameTime);
+            settle();
+        }
+        ASSERT_EQ(shownId(), id) << allowed;
+        EXPECT_EQ(sphere(id), expected.at(id)) << allowed;
     }
 }
 

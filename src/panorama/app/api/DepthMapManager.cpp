@@ -164,13 +164,14 @@ content::ContentCallback DepthMapManager::onDepthMapDecodingComplete(const std::
 
 bool DepthMapManager::_takeDepthMap(const std::shared_ptr<image::ImageData>& image,
                                     const std::string& panoId, const base::io::Uri& uri) {
-    // A depth map that memory runs out for is missing, as one that failed to download is: the
-    // panorama is picked with the default depths.
+    // A depth map that memory runs out for is missing until it is asked for again: the panorama
+    // is picked with the default depths meanwhile.
     try {
         addDepthMap(image, panoId);
     } catch (const std::exception& error) {
-        common::log2Error(common::kCoreTag, "the depth map of panorama %s is missing: %s",
+        common::log2Error(common::kCoreTag, "the depth map of panorama %s is missing for now: %s",
                           panoId.c_str(), error.what());
+        _isLacking = true;
         return false;
     }
     _keepInTheMemoryCache(uri);
@@ -239,6 +240,7 @@ bool DepthMapManager::hasDepthmap(const std::string& panoId) const {
 }
 
 void DepthMapManager::cancelDownload() {
+    _isLacking = false;
     if (_currentDownload) {
         _currentDownload->cancel();
         _currentDownload.reset();

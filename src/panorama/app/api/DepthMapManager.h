@@ -45,7 +45,11 @@ public:
     std::shared_ptr<content::data::DepthMap> getDepthMap(const std::string& panoId) const;
     void removeDepthMap(const std::string& panoId);
     bool hasDepthmap(const std::string& panoId) const;
+    /// Whether the map of the last download came, or was found in another view, but memory was too
+    /// short to keep it: it is wanted again, until the next download or its cancelling.
+    bool isLacking() const { return _isLacking; }
 
+    /// Stops the download that runs, if one does; the map that it was for is wanted no longer.
     void cancelDownload();
 
 private:
@@ -66,6 +70,7 @@ private:
     std::function<base::io::Uri(const std::string&, int)> _uriFunc;
     base::io::Uri _downloadUri;             ///< Of the last download started.
     std::optional<base::io::Uri> _keptUri;  ///< Of the map kept, once one has come.
+    bool _isLacking = false;
 };
 
 }  // namespace orvex::app::api

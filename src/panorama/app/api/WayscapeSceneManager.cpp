@@ -182,8 +182,40 @@ void WayscapeSceneManager::_cancelDepthMap() {
     // The depth map of the panorama shown is wanted while it is shown, which a request for another
     // that is refused or fails does not change: it goes once another panorama's move begins, as a
     // download that waits to be asked for again would otherwise go on for good.
+    _isDepthMapUnasked = false;
     if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
         depthMaps->cancelDownload();
+    }
+}
+
+void WayscapeSceneManager::_downloadDepthMap(const WayscapeResult& result) noexcept {
+    try {
+        if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
+            depthMaps->downloadDepthMap(result.getImagePath(), result.getPanoId());
+        }
+        _isDepthMapUnasked = false;
+    } catch (const std::exception& error) {
+        if (!std::exchange(_isDepthMapUnasked, true)) {
+            log2Error(kCoreTag, "the depth map of panorama %s is missing for now: %s",
+                      result.getPanoId().c_str(), error.what());
+        }
+    }
+}
+
+void WayscapeSceneManager::_askAgainForDepthMap() noexcept {
+    // The map of the result shown alone: a past panorama's move cancels what was wanted.
+    if (!_result) {
+        return;
+    }
+    bool isLacking = _isDepthMapUnasked;
+    try {
+        const auto depthMaps = DepthMapManager::Get(_engine, _renderView);
+        isLacking = isLacking || (depthMaps && depthMaps->isLacking());
+    } catch (const std::exception&) {
+        return;  // Asked again at a later frame.
+    }
+    if (isLacking) {
+        _downloadDepthMap(*_result);
     }
 }
 
@@ -250,9 +282,22 @@ void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool he
     _searchOf = SearchOf::Request;
 }
 
-void WayscapeSceneManager::_retryThatWaited() {
+template <class Step>
+void WayscapeSceneManager::_goOn(bool heard, Step step) noexcept {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        // Nothing of it is under way, so nothing else would answer the host.
+        log2Error(kCoreTag, "a wayscape request could not go on: %s", error.what());
+        if (!heard) {
+            _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
+        }
+    }
+}
+
+void WayscapeSceneManager::_retryThatWaited() noexcept {
     if (const auto waiting = std::exchange(_waitingRetry, std::nullopt)) {
-        _retryLargerArea(waiting->first, waiting->second);
+        _goOn(waiting->second, [&] { _retryLargerArea(waiting->first, waiting->second); });
     }
 }
 
@@ -346,7 +391,7 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
                 if (_retried) {
                     _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
                 } else {
-                    _retryLargerArea(point, !unheard);
+                    _goOn(!unheard, [&] { _retryLargerArea(point, !unheard); });
                 }
                 return;
             case Outcome::Failed:
@@ -408,14 +453,14 @@ void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
             } else {
                 const auto& first = list->getResult(0);
-                _load(first->getPanoId(), first->getPosition(), !unheard);
+                _goOn(!unheard, [&] { _load(first->getPanoId(), first->getPosition(), !unheard); });
             }
             return;
         }
         case Outcome::NoPanorama:
             if (!retry && !_retried) {
                 log2Error(kCoreTag, "Retry range search");
-                _retryLargerArea(point, !unheard);
+                _goOn(!unheard, [&] { _retryLargerArea(point, !unheard); });
             } else {
                 log2Error(kCoreTag, "empty doc: %s", uri.c_str());
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
@@ -526,14 +571,7 @@ bool WayscapeSceneManager::_handleResultData(const std::shared_ptr<WayscapeResul
     // The move has begun, whatever becomes of the depth map; the one of the panorama that it
     // replaces is no longer wanted.
     _cancelDepthMap();
-    try {
-        if (const auto depthMaps = DepthMapManager::Get(_engine, _renderView)) {
-            depthMaps->downloadDepthMap(result->getImagePath(), result->getPanoId());
-        }
-    } catch (const std::exception& error) {
-        log2Error(kCoreTag, "the depth map of panorama %s is missing: %s",
-                  result->getPanoId().c_str(), error.what());
-    }
+    _downloadDepthMap(*result);
     return true;
 }
 
@@ -647,6 +685,7 @@ void WayscapeSceneManager::_onTerrainUpdate() {
 }
 
 void WayscapeSceneManager::_onPreUpdate() {
+    _askAgainForDepthMap();
     if (!_transitionActive) {
         return;
     }
@@ -666,12 +705,22 @@ void WayscapeSceneManager::_onPreUpdate() {
         _engine->needDrawing();
         return;
     }
-    _transitionActive = false;
     if (auto* tiles = findLayer<scene::layer::PanoramaSphereTileLayer>(_renderView, kTileLayer)) {
         tiles->removePrevShapes();
     }
     const auto& info = terrain->getCurrentPanoramaInfo();
-    _reposition(info ? info->getPanoCoord() : math::Vector3d());
+    // The move ends only once the scene stands at the new place: where memory runs short for
+    // that, the next frame places it again, whole, rather than leaving a move that never ends and
+    // refuses every request after it.
+    try {
+        _reposition(info ? info->getPanoCoord() : math::Vector3d());
+    } catch (const std::exception& error) {
+        log2Error(kCoreTag, "the move to panorama %s ends at a later frame: %s",
+                  terrain->getPanoramaId().c_str(), error.what());
+        _engine->needDrawing();
+        return;
+    }
+    _transitionActive = false;
     if (info && info->getShotTool()) {
         _setMasksVisible(true);
     }

@@ -149,6 +149,12 @@ private:
     void _cancelPending();
     /// Cancels the view's depth-map download, if one runs.
     void _cancelDepthMap();
+    /// Starts the download of the depth map of `result`; where memory runs short, its map is
+    /// asked for again at a later frame.
+    void _downloadDepthMap(const content::data::WayscapeResult& result) noexcept;
+    /// Asks again for the depth map of the panorama shown, where memory was too short to ask for
+    /// it or to keep it.
+    void _askAgainForDepthMap() noexcept;
     /// Whether the host has yet to hear that the request of `told` under way failed; its answer has
     /// come, so that it is not under way any more.
     bool _failureUnheard(event::PanoramaEventType told);
@@ -160,7 +166,13 @@ private:
     /// host hears that it failed, unless it has heard so already.
     void _endRequestForSearch();
     /// Starts the search over the larger area that waited for the host's search to end.
-    void _retryThatWaited();
+    void _retryThatWaited() noexcept;
+    /// Takes the next step of the host's request for a panorama that an answer calls for: the info
+    /// request, or the search over the larger area. Where memory is too short for it, the request
+    /// ends there, and the host hears that it failed, unless it has `heard` so already, so that it
+    /// may ask again.
+    template <class Step>
+    void _goOn(bool heard, Step step) noexcept;
     void _onSearchAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
                          bool unheard);
 
@@ -173,6 +185,8 @@ private:
     base::toolkit::MillisecondTimer _transitionTimer;
     bool _ready = false;
     bool _transitionActive = false;
+    /// Whether the depth map of the result shown could not be asked for, for want of memory.
+    bool _isDepthMapUnasked = false;
     /// Whether the outside request now being served has had its search over the larger area.
     bool _retried = false;
     std::int32_t _defaultSearchRange = 100;

@@ -78,8 +78,15 @@ void PanoramaSphereTerrain::update() {
             return;
         }
     }
-    _traverser->reset();
-    _panoramaTiles->update(_traverser);
+    try {
+        _traverser->reset();
+        _panoramaTiles->update(_traverser);
+    } catch (...) {
+        // An update that memory ran out for part of the way, in the tree or in what its listeners
+        // ask for, is made again, whole, next frame, as the camera may rest from now on.
+        _updateNeeded = true;
+        throw;
+    }
 }
 
 void PanoramaSphereTerrain::release() {

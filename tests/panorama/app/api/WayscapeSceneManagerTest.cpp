@@ -24,6 +24,7 @@
 #include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/panorama/PanoramaStage.h"
 
@@ -200,6 +201,89 @@ TEST(WayscapeScene, MovesToThePastsOfTheShownPanorama) {
     EXPECT_EQ(stage.terrain->getPanoramaId(), "101");
 }
 
+TEST(WayscapeScene, ADepthMapThatMemoryRanShortForIsAskedForAgainWhileItsPanoramaIsShown) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+    stage.settle();
+    ASSERT_TRUE(stage.depthMaps->hasDepthmap("101"));
+    const auto image = stage.depthMaps->getDepthMap("101")->getImage();
+    // One allocation failing, or every one from it on.
+    for (const long burst : {1L, 1L << 20}) {
+        // As the map comes.
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            stage.depthMaps->removeDepthMap("101");
+            const content::ContentCallback answer =
+                stage.depthMaps->onDepthMapDecodingComplete("101");
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                answer(image);
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            EXPECT_TRUE(stage.depthMaps->hasDepthmap("101")) << burst << " " << allowed;
+        }
+        // As the move back from a past panorama asks for it.
+        failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            stage.scenes->moveTo(1);
+            stage.settle();
+            ASSERT_EQ(stage.terrain->getPanoramaId(), "92");
+            stage.depthMaps->removeDepthMap("101");
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                try {
+                    stage.scenes->moveTo(0);
+                } catch (const std::bad_alloc&) {
+                    // The move did not begin, as its command would tell the host.
+                }
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            if (stage.terrain->getPanoramaId() == "101") {
+                EXPECT_TRUE(stage.depthMaps->hasDepthmap("101")) << burst << " " << allowed;
+            }
+        }
+    }
+}
+
+TEST(WayscapeScene, AMoveWhoseEndMemoryRanShortForEndsAtALaterFrame) {
+    test::PanoramaStage stage;
+    const std::string spots[] = {"101", "102"};
+    int moves = 0;
+    for (const long burst : {1L, 1L << 20}) {
+        // The N-th allocation of the frame that ends the move failing, or every one from it on,
+        // for each N.
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            const std::string& id = spots[moves++ % 2];
+            stage.scenes->requestWayscape(id, stage.placeOf(id), {}, {});
+            // The preview comes in a frame, and the next one ends the move.
+            const auto hasPreview = [&] {
+                const auto found = stage.preview->getContentTiles().find({0, 0, 0});
+                return found != stage.preview->getContentTiles().end() &&
+                       found->second->getName() == id;
+            };
+            ASSERT_TRUE(stage.engine.runUntil(hasPreview)) << burst << " " << allowed;
+            stage.events.clear();
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                stage.engine.frame();
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            EXPECT_EQ(std::ranges::count(stage.events, std::pair(2, 4)), 1)
+                << burst << " " << allowed;
+            EXPECT_EQ(stage.terrain->getPanoramaId(), id) << burst << " " << allowed;
+            EXPECT_LT((stage.view->getSceneManager()->getCamera()->getAbsolutePosition() -
+                       stage.placeOf(id))
+                          .length(),
+                      1e-6)
+                << burst << " " << allowed;
+        }
+    }
+}
+
 TEST(WayscapeScene, WithoutItsPreviewAMoveEndsAfterSixSeconds) {
     test::PanoramaStage stage;
     stage.service.server().setFault(
@@ -318,6 +402,46 @@ TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
     stage.settle();
     EXPECT_THAT(stage.events, ElementsAre(std::pair(1, 0)));
     EXPECT_EQ(listed, 3);
+}
+
+TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForEndsAsAFailureThatTheHostHears) {
+    test::PanoramaStage stage;
+    std::shared_ptr<content::data::WayscapeRangeSearchResult> list;
+    const auto listening =
+        app::event::FindEventDispatcher(*stage.engine.get(), *stage.view,
+                                        app::event::AppEventCategory::Panorama)
+            ->subscribe(
+                app::event::PanoramaEventType::SearchResult,
+                [&](const base::event::Event&,
+                    const std::shared_ptr<base::object::IObject>& found) {
+                    list =
+                        std::dynamic_pointer_cast<content::data::WayscapeRangeSearchResult>(found);
+                });
+    const service::Panorama& first = *stage.service.panoramas().find("101");
+    stage.scenes->searchWayscape(
+        test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
+    stage.settle();
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->getCount(), 0u);
+    // The search of a request by place answers with the list: the info request follows.
+    for (const long burst : {1L, 1L << 20}) {
+        bool failed = true;
+        for (long allowed = 0; failed; ++allowed) {
+            stage.events.clear();
+            const content::ContentCallback answer =
+                stage.scenes->onRangeSearchResultJsonLoadingDoneCallback("search", {});
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                EXPECT_NO_THROW(answer(list)) << burst << " " << allowed;
+                failed = failing.hasFailed();
+            }
+            stage.settle();
+            // Its answer, or its failure, once.
+            const auto told = std::ranges::count_if(
+                stage.events, [](const auto& event) { return event.first == 0; });
+            EXPECT_EQ(told, 1) << burst << " " << allowed;
+        }
+    }
 }
 
 /// The tiles, the preview and the masks that a panorama view holds, by whether each came whole.

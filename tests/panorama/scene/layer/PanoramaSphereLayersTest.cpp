@@ -150,6 +150,32 @@ protected:
         }));
     }
 
+    /// A tile as the reader makes it, which has no geometry yet.
+    std::shared_ptr<IShape> makeTile() const {
+        auto shape = factory::ShapeFactory::CreateShape();
+        const auto mesh = factory::ShapeFactory::CreateMesh();
+        shape->addMesh(mesh);
+        geometry::serialization::addRenderable(*mesh, graphics::PrimitiveType::Triangles, 0, 0)
+            .getMaterial()
+            ->addTexture(TextureLayer::Diffuse, view->getGraphicsDevice()->getDefaultTexture());
+        return shape;
+    }
+
+    /// Whether `layer` holds for `key` a shape that wears the service's picture, opaque.
+    bool holdsPicture(const ILayer& layer, const TileKey& key) const {
+        const auto found = layer.getContentTiles().find(key);
+        if (found == layer.getContentTiles().end() || !found->second ||
+            found->second->getMeshes().empty() ||
+            found->second->getMeshes().front()->getRenderables().empty()) {
+            return false;
+        }
+        const auto& material =
+            *found->second->getMeshes().front()->getRenderables().front()->getMaterial();
+        const auto& texture = material.getTexture(TextureLayer::Diffuse);
+        return texture && texture != view->getGraphicsDevice()->getDefaultTexture() &&
+               material.getParameter(MaterialType::DiffuseColor) == math::Vector4f(0, 0, 0, 1);
+    }
+
     int requestsFor(const std::string& text) {
         return std::ranges::count_if(service.server().requests(), [&](const auto& request) {
             return request.path.find(text) != std::string::npos;
@@ -408,6 +434,106 @@ TEST_F(SphereLayers, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutWhole) {
             EXPECT_TRUE(added || failed) << kind << " " << allowed;
             EXPECT_EQ(log.count("could not be shown"), added ? 0u : 1u) << kind << " " << allowed;
         }
+    }
+}
+
+TEST_F(SphereLayers, APictureThatMemoryRanShortForAsItWasAddedIsAskedForAgainWhileTheCameraRests) {
+    show("101");
+    settle();
+    const struct {
+        const char* kind;
+        ILayer* layer;
+        TileKey key;
+        const char* path;  ///< Of its picture.
+        std::function<void()> takeOut;
+    } cases[] = {
+        {"preview",
+         preview.get(),
+         {0, 0, 0},
+         "/images/2021/07/P101.jpg",
+         [&] { preview->removeShapes("101"); }},
+        {"tile",
+         tiles.get(),
+         {1, 2, 5},
+         "/P101_14.jpg",
+         [&] {
+             tiles->removeShape({1, 2, 5});
+         }},
+        {"mask",
+         masks.get(),
+         {1, 0, 3},
+         "/images/WsBottom_3_3.png",
+         [&] { masks->removeShapes(); }},
+    };
+    // One allocation failing, or every one from it on, so that the layer's and the policy's marks
+    // of the tile fail too.
+    for (const long burst : {1L, 1L << 20}) {
+        for (const auto& [kind, layer, key, path, takeOut] : cases) {
+            bool failed = true;
+            for (long allowed = 0; failed; ++allowed) {
+                takeOut();
+                const int asked = requestsFor(path);
+                const auto tile = makeTile();
+                {
+                    const test::FailingAllocation failing(allowed, burst);
+                    layer->addShape(key, tile);
+                    failed = failing.hasFailed();
+                }
+                const auto held = layer->getContentTiles().find(key);
+                if (held != layer->getContentTiles().end() && held->second == tile) {
+                    continue;  // What failed was not needed to add it.
+                }
+                // The camera rests: only the frames run.
+                settle();
+                EXPECT_TRUE(holdsPicture(*layer, key)) << kind << " " << burst << " " << allowed;
+                EXPECT_EQ(requestsFor(path), asked + 1) << kind << " " << burst << " " << allowed;
+            }
+        }
+    }
+}
+
+TEST_F(SphereLayers, TilesThatMemoryRanShortForAsTheViewNarrowedAreAskedForWhileTheCameraRests) {
+    show("101");
+    settle();
+    // Every allocation of the sphere's update failing from the N-th on: making the finer tiles,
+    // or asking for them.
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        lookAlong(0, 70);
+        settle();
+        std::vector<TileKey> finer;
+        for (const auto& [key, shape] : tiles->getContentTiles()) {
+            if (key.level == 2) {
+                finer.push_back(key);
+            }
+        }
+        for (const TileKey& key : finer) {
+            tiles->removeShape(key);
+        }
+        lookAlong(0, 40);
+        {
+            const test::FailingAllocation failing(allowed, 1L << 20);
+            try {
+                terrain->update();
+            } catch (const std::bad_alloc&) {
+                // As a frame gives up.
+            }
+            failed = failing.hasFailed();
+        }
+        settle();
+        int inView = 0;
+        for (const auto& [key, shape] : tiles->getCurrentShapes()[1]) {
+            if (!terrain->getTileSystem()->findNode(key)->isInFrustum()) {
+                continue;
+            }
+            ++inView;
+            for (int child = 0; child < 4; ++child) {
+                const TileKey finerKey{2, 2 * key.row + child / 2, 2 * key.column + child % 2};
+                EXPECT_TRUE(holdsPicture(*tiles, finerKey))
+                    << allowed << ": " << finerKey.row << "/" << finerKey.column;
+            }
+        }
+        EXPECT_GT(inView, 0) << allowed;
     }
 }
 

@@ -25,6 +25,8 @@ using terrain::PanoramaSphereTerrain;
 using terrain::TileSystemEventType;
 
 const std::string kNoPanorama = "0";
+/// Whatever its node's key, the preview is asked for as the one tile of level 0.
+constexpr TileKey kPreviewKey{0, 0, 0};
 
 const PanoramaSphereTerrain* sphereTerrainOf(const ILayer* layer) {
     return layer ? dynamic_cast<const PanoramaSphereTerrain*>(layer->getTerrain().get()) : nullptr;
@@ -34,14 +36,68 @@ const PanoramaSphereTerrain* sphereTerrainOf(const ILayer* layer) {
 
 void PanoramaPolicyBase::disable() {
     _listener.reset();
+    _updates.reset();
     _cancelAll();
+    _leftOut.clear();
+    _isLeftOutLost = false;
 }
 
 void PanoramaPolicyBase::reset() {
-    if (!_listener) {
+    if (!_listener || !_updates) {
         enable();
     }
     _cancelAll();
+}
+
+void PanoramaPolicyBase::_listenForUpdates() {
+    _updates = _layer->getTerrain()->getTileSystem()->subscribe(TileSystemEventType::Updated,
+                                                                [this] { _askForLeftOut(); });
+}
+
+void PanoramaPolicyBase::onShapeLeftOut(const TileKey& key) {
+    _rememberLeftOut(key);
+}
+
+void PanoramaPolicyBase::_rememberLeftOut(const TileKey& key) noexcept {
+    try {
+        _leftOut.insert(key);
+    } catch (const std::exception&) {
+        // Not remembered by its key: the next update asks for every tile that the layer lacks.
+        _isLeftOutLost = true;
+    }
+    // The panorama's tiles are updated only when something asks for it.
+    if (_layer && _layer->getTerrain()) {
+        _layer->getTerrain()->needUpdate();
+    }
+}
+
+void PanoramaPolicyBase::_askForLeftOut() {
+    if (!_isLeftOutLost && _leftOut.empty()) {
+        return;
+    }
+    try {
+        if (_isLeftOutLost) {
+            askForEveryLackingTile();
+            // Only now, so that what could not be asked for is asked for at a later update.
+            _isLeftOutLost = false;
+        }
+        // Each key moves out of the set before it is asked for, and back without allocating where
+        // the asking fails, as an answer that comes at once may leave it out again.
+        while (!_leftOut.empty()) {
+            auto entry = _leftOut.extract(_leftOut.begin());
+            try {
+                _askForLacking(entry.value());
+            } catch (...) {
+                _leftOut.insert(std::move(entry));
+                throw;
+            }
+        }
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag,
+                          "the tiles that layer %s lacks could not be asked for again: %s",
+                          _layer->getId().c_str(), error.what());
+        _layer->getTerrain()->needUpdate();
+    }
 }
 
 void PanoramaPolicyBase::_cancelAll() {
@@ -77,6 +133,9 @@ void PanoramaPolicyBase::_send(const std::shared_ptr<ITileNode>& node,
 
 bool PanoramaPolicyBase::onRoomForShape(const TileKey& key,
                                         const std::shared_ptr<RoomClaim>& claim) {
+    if (!claim) {
+        return _askForLacking(key);
+    }
     try {
         return _askAgain(key, claim);
     } catch (const std::exception& error) {
@@ -117,20 +176,21 @@ std::shared_ptr<ITileNode> PanoramaPolicyBase::_wantedAgain(const TileKey& key) 
     return node && !_isPending(node) ? node : nullptr;
 }
 
-void PanoramaPolicyBase::_reportLeftOut(const std::shared_ptr<ITileNode>& node,
-                                        const std::exception& error) const {
-    const TileKey& key = node->getKey();
+void PanoramaPolicyBase::_reportLeftOut(const TileKey& key, const std::exception& error) {
     common::log2Error(common::kCoreTag, "tile %d/%d/%d of layer %s could not be asked for: %s",
                       key.level, key.row, key.column, _layer->getId().c_str(), error.what());
+    _rememberLeftOut(key);
 }
 
-bool PanoramaPolicyBase::_copyCreatedNodes(std::vector<std::shared_ptr<ITileNode>>& created) const {
+bool PanoramaPolicyBase::_copyCreatedNodes(std::vector<std::shared_ptr<ITileNode>>& created) {
     try {
         created = _getTileSystem().getCreatedNode();
         return true;
     } catch (const std::exception& error) {
         common::log2Error(common::kCoreTag, "the new tiles of layer %s could not be asked for: %s",
                           _layer->getId().c_str(), error.what());
+        _isLeftOutLost = true;
+        _layer->getTerrain()->needUpdate();
         return false;
     }
 }
@@ -144,6 +204,7 @@ void PanoramaPreviewLayerPolicy::enable() {
     if (!_layer || !_layer->getTerrain() || !_layer->getTerrain()->getTileSystem()) {
         return;
     }
+    _listenForUpdates();
     _listener = _layer->getTerrain()->getTileSystem()->subscribe(
         TileSystemEventType::PreviewCreated,
         [this](const base::event::Event& event,
@@ -155,25 +216,42 @@ void PanoramaPreviewLayerPolicy::enable() {
 void PanoramaPreviewLayerPolicy::onPreviewNodeCreated(
     const base::event::Event&, const std::shared_ptr<base::object::IObject>& object) {
     if (auto node = std::dynamic_pointer_cast<ITileNode>(object)) {
-        _load(node);
+        try {
+            _load(node);
+        } catch (const std::exception& error) {
+            _reportLeftOut(node->getKey(), error);
+        }
     }
 }
 
 void PanoramaPreviewLayerPolicy::askAgain() {
+    try {
+        _askForPreview();
+    } catch (const std::exception& error) {
+        _reportLeftOut(kPreviewKey, error);
+    }
+}
+
+void PanoramaPreviewLayerPolicy::askForEveryLackingTile() {
+    _askForPreview();
+}
+
+bool PanoramaPreviewLayerPolicy::_askForLacking(const TileKey& key) {
+    return key == kPreviewKey && _askForPreview();
+}
+
+bool PanoramaPreviewLayerPolicy::_askForPreview() {
     const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
     const auto* tiles =
         terrain
             ? dynamic_cast<const terrain::PanoramaSphereTileSystem*>(terrain->getTileSystem().get())
             : nullptr;
     if (!tiles || !tiles->getPreviewNode() || _currentPanoramaId() == kNoPanorama) {
-        return;
+        return false;
     }
     const std::shared_ptr<ITileNode> node = tiles->getPreviewNode();
-    try {
-        _load(node);
-    } catch (const std::exception& error) {
-        _reportLeftOut(node, error);
-    }
+    _load(node);
+    return _isPending(node);
 }
 
 void PanoramaPreviewLayerPolicy::_load(const std::shared_ptr<ITileNode>& node) {
@@ -185,7 +263,7 @@ void PanoramaPreviewLayerPolicy::_load(const std::shared_ptr<ITileNode>& node) {
     if (shown != tiles.end() && shown->second && shown->second->getName() == _currentPanoramaId()) {
         return;
     }
-    content::LoadingOption option = _layer->makeLoadingOption({0, 0, 0});
+    content::LoadingOption option = _layer->makeLoadingOption(kPreviewKey);
     option.priority = LoadingPriority::High;
     _send(node, option, onLoadingComplete(node, _currentPanoramaId()));
 }
@@ -206,7 +284,7 @@ bool PanoramaPreviewLayerPolicy::_askAgain(const TileKey& key,
         shown->second->getName() != _currentPanoramaId()) {
         return false;
     }
-    content::LoadingOption option = _layer->makeLoadingOption({0, 0, 0});
+    content::LoadingOption option = _layer->makeLoadingOption(kPreviewKey);
     option.priority = LoadingPriority::High;
     return _sendAgain(node, option, claim, onLoadingComplete(node, _currentPanoramaId()));
 }
@@ -225,6 +303,7 @@ void PanoramaTileLayerPolicy::enable() {
     if (!_layer || !_layer->getTerrain() || !_layer->getTerrain()->getTileSystem()) {
         return;
     }
+    _listenForUpdates();
     _listener = _layer->getTerrain()->getTileSystem()->subscribe(TileSystemEventType::Created,
                                                                  [this] { onNodeEvent(); });
 }
@@ -244,7 +323,7 @@ void PanoramaTileLayerPolicy::onNodeEvent() {
         try {
             _load(node, now ? LoadingPriority::High : LoadingPriority::Normal);
         } catch (const std::exception& error) {
-            _reportLeftOut(node, error);
+            _reportLeftOut(node->getKey(), error);
         }
     }
 }
@@ -270,6 +349,30 @@ bool PanoramaTileLayerPolicy::_askAgain(const TileKey& key,
     content::LoadingOption option = _layer->makeLoadingOption(key);
     option.priority = _priorityOf(node);
     return _sendAgain(node, option, claim, onLoadingComplete(node, _currentPanoramaId()));
+}
+
+void PanoramaTileLayerPolicy::askForEveryLackingTile() {
+    for (int level = 1; level < terrain::PanoramaSphereTileSystem::kLevels; ++level) {
+        const int rows = terrain::PanoramaSphereTileSystem::getTileCountInColumn(level);
+        const int columns = terrain::PanoramaSphereTileSystem::getTileCountInRow(level);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                _askForLacking({level, row, column});
+            }
+        }
+    }
+}
+
+bool PanoramaTileLayerPolicy::_askForLacking(const TileKey& key) {
+    // The nodes that the tile system has made for the panorama shown, each of which was asked for
+    // as it was made, whether in view or not.
+    const auto node =
+        std::dynamic_pointer_cast<terrain::PanoramaSphereTileNode>(_getTileSystem().findNode(key));
+    if (!node || node->getLevel() < 1 || node->getPanoramaId() != _currentPanoramaId()) {
+        return false;
+    }
+    _load(node, _priorityOf(node));
+    return _isPending(node);
 }
 
 LoadingPriority PanoramaTileLayerPolicy::_priorityOf(const std::shared_ptr<ITileNode>& node) const {
@@ -307,14 +410,40 @@ void PanoramaMaskingLayerPolicy::enable() {
     if (!_layer || !_layer->getTerrain() || !_layer->getTerrain()->getTileSystem()) {
         return;
     }
+    _listenForUpdates();
     _listener = _layer->getTerrain()->getTileSystem()->subscribe(TileSystemEventType::Created,
                                                                  [this] { onNodeEvent(); });
 }
 
-void PanoramaMaskingLayerPolicy::onNodeEvent() {
+bool PanoramaMaskingLayerPolicy::_showsVehicle() const {
     const PanoramaSphereTerrain* terrain = sphereTerrainOf(_layer);
     const auto& info = terrain ? terrain->getCurrentPanoramaInfo() : nullptr;
-    if (!info || !info->getShotTool()) {
+    return info && info->getShotTool();
+}
+
+void PanoramaMaskingLayerPolicy::askForEveryLackingTile() {
+    const int columns = terrain::PanoramaSphereTileSystem::getTileCountInRow(1);
+    for (int row = 0; row < kMaskedRows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            _askForLacking({1, row, column});
+        }
+    }
+}
+
+bool PanoramaMaskingLayerPolicy::_askForLacking(const TileKey& key) {
+    if (!_showsVehicle()) {
+        return false;
+    }
+    const std::shared_ptr<ITileNode> node = _getTileSystem().findNode(key);
+    if (!node) {
+        return false;
+    }
+    _load(node, LoadingPriority::Low);
+    return _isPending(node);
+}
+
+void PanoramaMaskingLayerPolicy::onNodeEvent() {
+    if (!_showsVehicle()) {
         return;
     }
     ITileSystem::Nodes created;
@@ -326,7 +455,7 @@ void PanoramaMaskingLayerPolicy::onNodeEvent() {
             try {
                 _load(node, LoadingPriority::Low);
             } catch (const std::exception& error) {
-                _reportLeftOut(node, error);
+                _reportLeftOut(node->getKey(), error);
             }
         }
     }
