@@ -1,6 +1,7 @@
 // The sample host: one map, or one street-level panorama, that fills a window.
 
 #include <orvex/maps.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -276,20 +277,53 @@ bool isOneColour(const Image& picture) {
     return true;
 }
 
-/// A map draws only when it has changed, so it has settled once it has not drawn for a moment.
+/// The processor time that every thread of this process has taken so far.
+std::chrono::nanoseconds processorTime() {
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+/// A map draws only when it has changed, so it has settled once it has neither drawn nor worked
+/// for a moment: a tile read from the disk cache, decoded and built takes the processor but draws
+/// nothing until it is done, and on a busy machine that can take longer than the moment. Where
+/// something works on without drawing, a quiet of presents far longer than the moment is enough.
 /// A screenshot or its encoding that memory is too short for is made again a moment later, for up
 /// to a minute.
 void settleAndSave(const Window& window, const MapService* local, const std::string& path) {
     using Clock = std::chrono::steady_clock;
     const auto shortMoment = local ? 600ms : 2000ms;
     constexpr auto kLongerMoment = 5s;
+    // Idle, the viewer takes well under a hundredth of one core; a thread that decodes or builds,
+    // a tenth or more.
+    constexpr double kIdleShare = 0.03;
+    constexpr int kQuietEnoughMoments = 30;
     const auto settle = [&](Clock::duration moment) {
-        Clock::time_point active = Clock::now();
+        Clock::time_point drawn = Clock::now();
+        Clock::time_point idleFrom = drawn;
+        std::chrono::nanoseconds workedBefore = processorTime();
         RunLoop::Current().runUntil([&] {
-            active = local && local->isBusy()
-                         ? Clock::now()
-                         : std::max(active, window.lastPresentTime().value_or(active));
-            return Clock::now() - active > moment;
+            const Clock::time_point now = Clock::now();
+            const Clock::time_point presented =
+                local && local->isBusy() ? now
+                                         : std::max(drawn, window.lastPresentTime().value_or(drawn));
+            const std::chrono::nanoseconds worked = processorTime();
+            if (presented > drawn) {
+                drawn = idleFrom = presented;
+                workedBefore = worked;
+            }
+            if (now - drawn > kQuietEnoughMoments * moment) {
+                return true;
+            }
+            if (now - idleFrom <= moment) {
+                return false;
+            }
+            if (worked - workedBefore < kIdleShare * (now - idleFrom)) {
+                return true;
+            }
+            idleFrom = now;
+            workedBefore = worked;
+            return false;
         });
     };
     settle(shortMoment);

@@ -1676,9 +1676,10 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     EXPECT_EQ(log.count(kAskedAgain), 0U);
     EXPECT_GE(whole, 1);
     EXPECT_LE(whole, 5);
-    // Each counts what its storage takes, which grew by doubling as it came.
+    // Each counts what its storage takes, which grew by doubling as it came: the body itself where
+    // the pieces that came met a power of two on the way, more where they did not.
     EXPECT_EQ(memory.held(), storageOf(kept));
-    EXPECT_GT(memory.held(), kBody * std::uint64_t(kept.size()));
+    EXPECT_GE(memory.held(), kBody * std::uint64_t(kept.size()));
     EXPECT_LE(mostHeld, kBudget + 2 * kBody);
     EXPECT_TRUE(memory.isBeyond()) << "the bodies that wait hold every request up";
 
