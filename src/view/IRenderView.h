@@ -67,6 +67,8 @@ public:
 
     /// Fits the lens and the tile levels to the new size, and resets the virtual viewport to all
     /// of it. An empty rectangle is stored and announced, but leaves lens and levels as they are.
+    /// Where memory runs short for it, here or in a listener, it throws, and the view takes the
+    /// rectangle again whole at its next `updateScene` or by the same call.
     virtual void setViewport(const base::toolkit::RectangleI& rectangle) = 0;
 
     /// The part of the viewport that the host's margins leave free, in the view's own pixels.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 #include "base/concurrency/MemoryBudget.h"
@@ -163,6 +164,10 @@ void RenderView::updateScene() {
     }
     // What the view's layers and readers reserve and hold is counted in its room.
     const base::concurrency::MemoryBudget::ForRoom inRoom(static_cast<const IRenderView*>(this));
+    if (_owedViewport) {
+        const RectangleI owed = *_owedViewport;
+        setViewport(owed);
+    }
     _watchCamera();
     if (isValid()) {
         _expectLabels();
@@ -334,7 +339,7 @@ math::Vector3d RenderView::getViewCenterPosition() const {
 
 void RenderView::setViewport(const RectangleI& wanted) {
     const RectangleI rectangle = limitToDrawable(wanted);
-    if (rectangle == _viewport.getRectangle()) {
+    if (rectangle == _viewport.getRectangle() && !_owedViewport) {
         return;
     }
     const scene::ITileSystem* tileSystem = _findTileSystem();
@@ -342,15 +347,23 @@ void RenderView::setViewport(const RectangleI& wanted) {
         tileSystem ? tileSystem->getLevelAtHeight(_getCamera().getAbsolutePosition().z) : 0;
 
     _viewport.setRectangle(rectangle);
-    if (_sceneManager && hasPixels(rectangle)) {
-        _updateViewSizeData(rectangle);
-        if (_renderTargetManager) {
-            _renderTargetManager->resizeRenderTarget(_viewport);
+    try {
+        if (_sceneManager && hasPixels(rectangle)) {
+            _updateViewSizeData(rectangle);
+            if (_renderTargetManager) {
+                _renderTargetManager->resizeRenderTarget(_viewport);
+            }
+            _device->onViewportChanged(*this);
         }
-        _device->onViewportChanged(*this);
+        _virtualViewport.setRectangle(_viewport.getLocalMarginedViewport(0));
+        _dispatch(RenderViewEventType::ViewportChanged, level);
+        _owedViewport.reset();
+    } catch (const std::bad_alloc&) {
+        // The same rectangle would find itself taken: it is taken again whole at the next update,
+        // so that the render targets and every listener have it.
+        _owedViewport = wanted;
+        throw;
     }
-    _virtualViewport.setRectangle(_viewport.getLocalMarginedViewport(0));
-    _dispatch(RenderViewEventType::ViewportChanged, level);
 }
 
 void RenderView::setVirtualViewport(const RectangleI& rectangle) {

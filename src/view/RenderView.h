@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "base/event/EventDispatcherBase.h"
 #include "content/ContentManagerOption.h"
@@ -160,6 +161,8 @@ private:
     std::shared_ptr<scene::IShapeCollector> _defaultCollector;
 
     Viewport _viewport;
+    /// A rectangle that the view could not take whole for want of memory, taken at the next update.
+    std::optional<base::toolkit::RectangleI> _owedViewport;
     Viewport _virtualViewport;
     math::Vector3d _referenceCenter;
     math::Matrix4d _referenceViewMatrix = math::Matrix4d::Identity();

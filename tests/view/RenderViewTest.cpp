@@ -190,6 +190,37 @@ TEST(RenderView, AViewportChangeResetsTheVirtualViewportAndTellsTheOldLevel) {
     EXPECT_THAT(map.view().getVirtualViewport().getCenter(), IsNear(100, 50, 1e-6));
 }
 
+TEST(RenderView, AViewportThatAListenerCouldNotTakeIsTakenWholeAtTheNextUpdate) {
+    // The first listener runs short of memory the first time it hears the new size: the one after
+    // it does not hear it then, and both hear it at the next update, as the same call makes it.
+    MapView map;
+    map.lookAtLevel(kSeoul, 9);
+    int shortOnce = 1;
+    std::vector<int> first;
+    std::vector<int> second;
+    const auto throwing = map.view().subscribe(ViewportChanged, [&] {
+        first.push_back(map.view().getViewport().getRectangle().width);
+        if (shortOnce-- > 0) {
+            throw std::bad_alloc();
+        }
+    });
+    const auto after = map.view().subscribe(
+        ViewportChanged, [&] { second.push_back(map.view().getViewport().getRectangle().width); });
+    EXPECT_THROW(map.view().setViewport({0, 0, 200, 100}), std::bad_alloc);
+    EXPECT_THAT(second, ElementsAre());
+    map.view().updateScene();
+    EXPECT_THAT(first, ElementsAre(200, 200));
+    EXPECT_THAT(second, ElementsAre(200));
+    map.view().updateScene();
+    map.view().setViewport({0, 0, 200, 100});
+    EXPECT_THAT(second, ElementsAre(200)) << "taken whole, the same rectangle changes nothing";
+
+    shortOnce = 1;
+    EXPECT_THROW(map.view().setViewport({0, 0, 300, 100}), std::bad_alloc);
+    map.view().setViewport({0, 0, 300, 100});
+    EXPECT_THAT(second, ElementsAre(200, 300)) << "or the same call";
+}
+
 TEST(RenderView, AnEmptyViewportKeepsTheLenseAndTheLevels) {
     MapView map;
     map.lookAtLevel(kSeoul, 9);
