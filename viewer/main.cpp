@@ -305,8 +305,9 @@ void settleAndSave(const Window& window, const MapService* local, const std::str
         RunLoop::Current().runUntil([&] {
             const Clock::time_point now = Clock::now();
             const Clock::time_point presented =
-                local && local->isBusy() ? now
-                                         : std::max(drawn, window.lastPresentTime().value_or(drawn));
+                local && local->isBusy()
+                    ? now
+                    : std::max(drawn, window.lastPresentTime().value_or(drawn));
             const std::chrono::nanoseconds worked = processorTime();
             if (presented > drawn) {
                 drawn = idleFrom = presented;
