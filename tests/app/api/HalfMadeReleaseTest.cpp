@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "app/api/label/LodLabelGroup.h"
 #include "app/api/label/animation/IPointLabelAnimator.h"
 #include "app/api/label/animation/MotionTicker.h"
+#include "app/api/label/style/IPointLabelStyle.h"
 #include "app/api/map/MapCameraManager.h"
 #include "app/api/map/MapLabelManager.h"
 #include "app/api/route/MapRouteManager.h"
@@ -24,7 +27,9 @@
 #include "app/api/shape/DimScreen.h"
 #include "app/api/shape/MapVectorManager.h"
 #include "app/api/shape/VectorLayer.h"
+#include "image/ImageData.h"
 #include "scene/ISceneManager.h"
+#include "support/base/WaitUntil.h"
 #include "support/engine/TestEngine.h"
 
 namespace orvex::app::api {
@@ -365,6 +370,109 @@ TEST_F(HalfMade, ALodLabelThatMemoryRanShortForOnTheProcessingThreadIsPlacedOrTa
         }
         EXPECT_GT(allowed, 2) << (adding ? "adding" : "removing");
     }
+}
+
+/// Has the N-th allocation of the frame thread fail in the completions of the requests that are
+/// asked of the processing thread from when it is made until `hasFailed` is asked, and only there:
+/// the processing thread is held meanwhile, so that the opening completion, theirs and the closing
+/// one are all queued before a frame runs them.
+class FailingInTheCompletions {
+public:
+    FailingInTheCompletions(test::TestEngine& engine, long allowed)
+        : _engine(engine), _letGo(engine.holdProcessing()) {
+        (void)_engine.get()->requestProcessing(
+            {}, [this, allowed] { _failing.emplace(allowed); }, "failing");
+    }
+
+    /// Runs the completions; true if an allocation failed in them.
+    bool hasFailed() {
+        (void)_engine.get()->requestProcessing(
+            {},
+            [this] {
+                _failed = test::FailingAllocation::hasFailed();
+                _failing.reset();
+                _ended = true;
+            },
+            "failing no more");
+        // By the time that this runs, the closing completion is queued.
+        (void)_engine.get()->requestProcessing([this] { _queued = true; }, {}, "queued");
+        _letGo();
+        EXPECT_TRUE(test::waitUntil([this] { return _queued.load(); }));
+        EXPECT_TRUE(_engine.runUntil([this] { return _ended; }));
+        return _failed;
+    }
+
+private:
+    test::TestEngine& _engine;
+    std::function<void()> _letGo;
+    std::optional<test::FailingAllocation> _failing;
+    std::atomic<bool> _queued = false;
+    bool _failed = false;
+    bool _ended = false;
+};
+
+// A LOD label that memory was too short to enable once placed let the failure out of its batch's
+// completion: it stayed in the layer and the cells, marked enabled and never bound, the rest of
+// the batch was neither enabled nor released, and the host never heard.
+TEST_F(HalfMade, ALodLabelThatMemoryRanShortForAsItWasEnabledIsTakenOutWholeAndItsBatchGoesOn) {
+    const auto labels = engine.addManager<MapLabelManager>(*view);
+    const auto group = std::dynamic_pointer_cast<label::LodLabelGroup>(
+        labels->addLodGroup({.radius = 0.0f, .group = {.id = "far"}}));
+    ASSERT_TRUE(group);
+    // Each label apart from the other reaches the tile of level 0, at the top of the cells.
+    const auto placed = [&] {
+        auto ids = group->getTileLabelIds(scene::TileKey(0, 0, 0));
+        std::ranges::sort(ids);
+        return ids;
+    };
+    // With an icon and a line of text.
+    label::style::PointLabelStyleData look;
+    look.unit.icon.symbol = std::make_shared<image::ImageData>(8, 8, image::PixelFormat::RGBA);
+    look.unit.text.textLineStyles.push_back({.fontSize = 14});
+    // A look of its own from level 10 on, so that the enabling binds the look of the level.
+    label::style::PointLabelStyleData closer = look;
+    closer.level = 10;
+    const auto style = labels->addStyle({.id = "look", .styles = {look, closer}});
+    ASSERT_TRUE(style);
+    std::vector<label::PointLabelData> datas(2);
+    for (auto& data : datas) {
+        data.style = style;
+        data.texts.lines.push_back({.text = "Mast", .styleIndex = 0});
+    }
+    datas[0].id = "mast";
+    datas[0].position = {10.0, 10.0, 0.0};
+    datas[1].id = "tower";
+    datas[1].position = {20.0, 20.0, 0.0};
+    long allowed = 0;
+    for (bool failed = true; failed; ++allowed) {
+        int ended = 0;
+        {
+            FailingInTheCompletions failing(engine, allowed);
+            (void)group->addLabels(datas, [&] { ++ended; });
+            failed = failing.hasFailed();
+        }
+        // Memory back: the removal of what could not be enabled has run.
+        engine.finishProcessing();
+        EXPECT_EQ(ended, 1) << "point " << allowed;
+        std::vector<std::string> held;
+        for (const auto& data : datas) {
+            const auto label = group->getLabel(data.id);
+            if (label->isInitialize()) {
+                EXPECT_TRUE(label->isEnable()) << data.id << " at point " << allowed;
+                held.push_back(data.id);
+            }
+        }
+        EXPECT_EQ(placed(), held) << "point " << allowed;
+        if (held.size() < datas.size()) {
+            // The layer forgot them, so the same addition makes them.
+            (void)group->addLabels(datas, {});
+            engine.finishProcessing();
+            EXPECT_EQ(placed(), (std::vector<std::string>{"mast", "tower"})) << "point " << allowed;
+        }
+        group->clearAllLabels();
+        engine.finishProcessing();
+    }
+    EXPECT_GT(allowed, 2);
 }
 
 TEST(HalfMadeView, ARenderViewThatMemoryRanShortForIsKeptWholeOrNotAtAllAndItsNameMakesItAgain) {

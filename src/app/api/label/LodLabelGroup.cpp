@@ -291,18 +291,46 @@ void LodLabelGroup::_startInsertion(Entries entries, bool fullBuild, Completion 
                               batch->size(), _data.group.id.c_str());
         }
     };
-    auto done = [this, batch, inserted, completion = std::move(completion)] {
+    // Those of the batch that memory is too short to enable; its room is made here, so that the
+    // completion allocates nothing to keep them.
+    const auto unenabled = std::make_shared<Entries>();
+    unenabled->reserve(batch->size());
+    auto done = [this, batch, inserted, unenabled, completion = std::move(completion)] {
         for (const Entry& entry : *batch) {
             const auto held = _labels.find(entry.label->getId());
             const bool ours = held != _labels.end() && held->second == entry.label;
             if (ours && *inserted && entry.label->isInitialize()) {
-                entry.label->enable();
-                continue;
+                try {
+                    entry.label->enable();
+                    continue;
+                } catch (const std::bad_alloc&) {
+                    // As a label that could not be built: released, which takes back what the
+                    // enabling did, and forgotten, so that the host hears that it was not built
+                    // and adding it again makes it again. It is in the cells already, and a
+                    // removal of its own takes it out of them below.
+                    common::log2Error(common::kCoreTag, "fail to enable %s: memory is too short",
+                                      entry.label->getId().c_str());
+                    _labels.erase(held);
+                    entry.label->release();
+                    unenabled->push_back(entry);
+                    continue;
+                }
             }
             if (ours) {
                 _labels.erase(held);
             }
             entry.label->release();
+        }
+        if (const std::size_t count = unenabled->size(); count > 0) {
+            try {
+                _startRemoval(std::move(*unenabled), {});
+            } catch (const std::bad_alloc&) {
+                // Released, they draw nothing; they leave the cells with the next clearing.
+                common::log2Error(common::kCoreTag,
+                                  "%zu LOD labels of %s stay in its cells until it is cleared: "
+                                  "memory is too short",
+                                  count, _data.group.id.c_str());
+            }
         }
         if (completion) {
             completion();
