@@ -64,6 +64,11 @@ public:
     virtual std::shared_ptr<device::IRenderTarget> getScreenRenderTarget(
         std::uint32_t index) const = 0;
 
+    /// Has the view drawn again at the next frame: this one lacks something that it could not draw
+    /// (memory ran short), which a view at rest would otherwise go on showing without. A view that
+    /// is drawn every frame needs nothing more.
+    virtual void drawAgainAtNextFrame() const {}
+
 protected:
     ~IDrawableView() = default;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "base/concurrency/MemoryBudget.h"
 #include "base/toolkit/Clock.h"
@@ -201,6 +202,7 @@ void RenderView::draw(bool first) {
     }
     const base::concurrency::MemoryBudget::ForRoom inRoom(static_cast<const IRenderView*>(this));
     _needDrawing = false;
+    _drawAgain = false;
     _collectors.clear();
     // The labels are placed on a thread of their own, where the technique says when its passes
     // come: from when the layers that they read have chosen their tiles, while the rest of the
@@ -226,6 +228,9 @@ void RenderView::draw(bool first) {
 
     _dispatch(RenderViewEventType::PreDraw);
     _technique->render(first);
+    if (std::exchange(_drawAgain, false)) {
+        _needDrawing = true;
+    }
     labels->end();
     _dispatch(RenderViewEventType::PostDraw);
 }
@@ -279,6 +284,7 @@ void RenderView::clearArea(bool first) {
         return;
     }
     _needDrawing = false;
+    _drawAgain = false;
     _collectors.clear();
     _dispatch(RenderViewEventType::PreDraw);
     _technique->renderEmpty(first);

@@ -33,6 +33,7 @@ public:
     }
     bool getNeedDrawingAtNextFrame() const override { return _needDrawing; }
     void needDrawingAtNextFrame() override { _needDrawing = true; }
+    void drawAgainAtNextFrame() const override { _drawAgain = true; }
     void setVisible(bool visible) override;
     bool getVisible() const override { return _visible; }
 
@@ -171,6 +172,9 @@ private:
     float _distancePerPixel = 0.0f;
     std::uint32_t _tickMilliseconds = 0;
     bool _needDrawing = false;
+    /// Asked by the passes of this frame's drawing, which see the view as drawn; taken into
+    /// `_needDrawing` once it is drawn.
+    mutable bool _drawAgain = false;
     bool _techniqueAnnouncesOperations = false;
     std::string _labelLayerId;  ///< The label manager's foreground, as of the frame's start.
     bool _visible = true;

@@ -96,7 +96,9 @@ void PassBase::Run::_draw(const IRenderable& renderable, bool undashed) {
         binding.draw(renderable);
         ++_drawCount;
     } catch (const std::exception& error) {
-        // Memory that ran out while it was bound: the mesh is missing from this frame alone.
+        // Memory that ran out while it was bound: the mesh is missing from this frame alone, and
+        // the next frame draws it, even where nothing else changes.
+        _pass._view->drawAgainAtNextFrame();
         common::logErrorOnce(std::string("a mesh could not be drawn: ") + error.what());
     }
 }

@@ -4,10 +4,12 @@
 #include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/buffer/VertexComponentPreset.h"
 #include "graphics/device/IRenderTarget.h"
+#include "graphics/device/IRenderingContext.h"
 #include "graphics/factory/EffectFactory.h"
 #include "graphics/gles/Passes.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/Renderable.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/gles/Stage.h"
 
@@ -70,6 +72,43 @@ TEST_F(PassTest, TexturedQuadReadsBackWithItsTexels) {
     EXPECT_EQ(picture.count(kRed), 16 * 16);
     EXPECT_EQ(picture.count(kGreen), 3 * 16 * 16);
     EXPECT_EQ(picture.count(kBlack), kAllPixels - 32 * 32);
+}
+
+// A mesh that memory ran short for as its program was bound is missing from that frame: the view
+// is asked for another, or a map at rest would go on showing the frame without it.
+TEST_F(PassTest, AMeshThatMemoryRanShortForAsItWasBoundHasTheViewDrawnAgain) {
+    addPass("quad");
+    addQuad("quad", kWhite, {-0.5, -0.5, 0.5, 0.5});
+    // The driver, which is not written to take a failed allocation, builds what it draws with at
+    // the first draw.
+    ASSERT_EQ(draw().count(kWhite), 32 * 32);
+    int missing = 0;
+    for (long allowed = 0;; ++allowed) {
+        view.drawsAgain = false;
+        device().getRenderingContext()->setColorBuffer({0, 0, 0, 1});
+        beginFrame();
+        bool failed = false;
+        bool givenUp = false;
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                technique->render(false);
+            } catch (const std::bad_alloc&) {
+                // The frame is given up, and the engine draws the next one whatever happens.
+                givenUp = true;
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        if (!failed) {
+            EXPECT_EQ(picture().count(kWhite), 32 * 32);
+            break;
+        }
+        if (!givenUp && picture().count(kWhite) < 32 * 32) {
+            ++missing;
+            EXPECT_TRUE(view.drawsAgain) << "point " << allowed;
+        }
+    }
+    EXPECT_GT(missing, 0);
 }
 
 TEST_F(PassTest, VeryFirstDepthTestLessHidesTheFartherQuad) {

@@ -45,6 +45,8 @@ struct StageView final : graphics::IDrawableView {
         return index < targets.size() ? targets[index] : nullptr;
     }
 
+    void drawAgainAtNextFrame() const override { drawsAgain = true; }
+
     std::string name = "stage";
     graphics::device::IGraphicsDevice* device = nullptr;
     Assets assets;
@@ -58,6 +60,8 @@ struct StageView final : graphics::IDrawableView {
     std::map<std::string, std::vector<Renderable>> layers;
     std::vector<Target> targets;
     Technique technique;
+    /// Whether a drawing asked for another frame.
+    mutable bool drawsAgain = false;
 };
 
 }  // namespace orvex::test
