@@ -37,6 +37,7 @@
 #include "support/base/WaitUntil.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
+#include "view/IRenderView.h"
 
 namespace orvex::test {
 namespace {
@@ -124,6 +125,8 @@ public:
 
     static bool marksNewThreads() { return _marking; }
     static void markThisThread() { _isEngines = true; }
+    /// Whether this thread is one of the engine's.
+    static bool isEngines() { return _isEngines; }
 
     /// Whether this allocation fails. It allocates nothing.
     static bool failsNow() {
@@ -170,8 +173,91 @@ private:
     static inline thread_local long _burstLeft = 0;
 };
 
+/// Memory that runs short in all that the engine does, on its own threads and in its frames, while
+/// it lives: from the N-th allocation of them all on, counted together in the order in which they
+/// come, and the `burst` - 1 after it. The engine's threads are those that `FailingThreads` marks;
+/// the frame thread's allocations count only inside a frame that a `Frames` watches, so that the
+/// host's own calls and the run loop's work between frames run with memory back.
+class FailingInTheEngineThreads {
+public:
+    FailingInTheEngineThreads(long allowed, long burst) {
+        _allowed = allowed;
+        _burst = burst;
+        _allocations = 0;
+        _armed = true;
+    }
+    ~FailingInTheEngineThreads() { _armed = false; }
+    FailingInTheEngineThreads(const FailingInTheEngineThreads&) = delete;
+    FailingInTheEngineThreads& operator=(const FailingInTheEngineThreads&) = delete;
+
+    /// Whether the engine came to the N-th allocation: the GL driver's, which are spared, count.
+    static bool hasFailed() { return _allocations > _allowed; }
+
+    /// How many allocations the engine made while it lived.
+    static long allocations() { return _allocations; }
+
+    /// Whether this allocation fails. It allocates nothing.
+    static bool failsNow() {
+        if (!_armed || (!_inFrame && !FailingThreads::isEngines())) {
+            return false;
+        }
+        const long at = _allocations++;
+        return at >= _allowed && at - _allowed < _burst;
+    }
+
+    /// Has the frames of an engine count, from the start of each to its end, for as long as it
+    /// lives. Frame thread.
+    class Frames {
+    public:
+        explicit Frames(app::IAppEngine& engine)
+            : _start(
+                  engine.subscribe(app::AppEngineEventType::InputUpdate, [] { _inFrame = true; })),
+              _end(
+                  engine.subscribe(app::AppEngineEventType::PostUpdate, [] { _inFrame = false; })) {
+            // A frame that memory was too short for ends with this line, and no end of frame.
+            _previous = common::setLogSink([this](common::LogType type, std::string_view line) {
+                if (line.find("a frame was given up") != std::string_view::npos) {
+                    _inFrame = false;
+                }
+                const std::lock_guard lock(_mutex);
+                if (_previous) {
+                    _previous(type, line);
+                } else {
+                    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+                }
+            });
+        }
+        ~Frames() {
+            common::LogSink previous;
+            {
+                const std::lock_guard lock(_mutex);
+                previous = std::move(_previous);
+            }
+            common::setLogSink(std::move(previous));
+            _inFrame = false;
+        }
+        Frames(const Frames&) = delete;
+        Frames& operator=(const Frames&) = delete;
+
+    private:
+        base::event::Subscription _start;
+        base::event::Subscription _end;
+        std::mutex _mutex;
+        common::LogSink _previous;
+    };
+
+private:
+    static inline std::atomic<long> _allowed{0};
+    static inline std::atomic<long> _burst{1};
+    static inline std::atomic<long> _allocations{0};
+    static inline std::atomic<bool> _armed{false};
+    static inline thread_local bool _inFrame = false;
+};
+
 const bool kFailsTheEnginesThreads = [] {
-    FailingAllocation::alsoFails = FailingThreads::failsNow;
+    FailingAllocation::alsoFails = [] {
+        return FailingThreads::failsNow() || FailingInTheEngineThreads::failsNow();
+    };
     return true;
 }();
 
@@ -2277,6 +2363,125 @@ TEST_P(EngineRemovalsThatMemoryRunsShortForAWhile, KeepWhatTheyCouldNotTakeAwayT
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineRemovalsThatMemoryRunsShortForAWhile,
                          testing::ValuesIn(pointsOf(kEngineCallShares, {Views::Map, Views::Both})),
                          testNameOf);
+
+/// How many tests each sweep of the engine's half of a resize is split into.
+constexpr int kResizeShares = 4;
+
+/// The engine's half of a resize, with `Burst` allocations in a row failing from the N-th on.
+template <long Burst>
+class FailingInTheResize : public FailingInTheEngineThreads {
+public:
+    explicit FailingInTheResize(long allowed) : FailingInTheEngineThreads(allowed, Burst) {}
+};
+
+template <long Burst>
+class TheEnginesHalfOfAResize : public LifecycleShortMemory {
+protected:
+    /// Sweeps the engine's half of the map's change of its rectangle to `to` and, memory back,
+    /// to `from`: everything that the engine's threads and its frames do for it, until the map
+    /// comes to rest, with memory short from the N-th allocation on for a while. The map shows
+    /// labels, POIs, a LOD layer, wave texts, the GUI, an info window, a route and shapes, between
+    /// margins. No exception reaches the host; once memory is back, frames alone draw the map at
+    /// `to` as a run that never ran short does, with the view of that size, and the host's
+    /// resize to `from` then draws it as before.
+    void sweepTheResize(const char* what, const maps::Rect& from, const maps::Rect& to) {
+        {
+            // So that the processing thread, the labels' side task and the rest are the engine's.
+            const FailingThreads::Marking marking;
+            startStage();
+        }
+        const maps::MapviewInfo town = application.town("map");
+        HostCalls host(*stage, town);
+        int moved = 0;
+        host.ask(moved);
+        EXPECT_EQ(host.calls.takeEscaped(), "");
+        const std::shared_ptr<maps::OrvexMap>& map = host.map;
+        ASSERT_TRUE(map);
+        map->setMargins({.top = 20, .left = 10, .bottom = 30, .right = 40});
+        const std::shared_ptr<app::IAppEngine> engine = stage->host.container->getEngine();
+        const auto viewSize = [&] {
+            const auto view = engine->getRenderView("map");
+            const auto area =
+                view ? view->getViewport().getRectangle() : base::toolkit::RectangleI{};
+            return std::pair(area.width, area.height);
+        };
+        const auto sizeOf = [](const maps::Rect& rect) {
+            return std::pair(static_cast<std::int32_t>(rect.width),
+                             static_cast<std::int32_t>(rect.height));
+        };
+        const auto resized = [&](const maps::Rect& rect) {
+            map->setViewRect(rect);
+            return settled(*stage);
+        };
+        // What a run that never ran short draws at each size.
+        const Picture before = resized(from);
+        const Picture after = resized(to);
+        EXPECT_LT(countDifferences(resized(from), before), 200);
+        // Once memory is back, what failed for want of it is asked for again, at the longest a
+        // minute later.
+        const auto unlike = [&](const Picture& wanted) {
+            constexpr std::chrono::seconds kLongestWait{61};
+            constexpr std::chrono::seconds kStep{1};
+            int differences = countDifferences(settled(*stage), wanted);
+            for (std::chrono::seconds waited{0}; differences >= 200 && waited < kLongestWait;
+                 waited += kStep) {
+                application.frame(kStep);
+                differences = countDifferences(settled(*stage), wanted);
+            }
+            return differences;
+        };
+        long allocations = 0;
+        const FailingInTheEngineThreads::Frames frames(*engine);
+        const std::string name = std::string("the engine's half of a resize ") + what +
+                                 (Burst == 1 ? ", one allocation" : ", for a while");
+        sweep<FailingInTheResize<Burst>>(
+            name.c_str(),
+            [&] {
+                map->setViewRect(to);
+                (void)application.comeToRest(*stage->host.container, kGenerousDeadline);
+                allocations = std::max(allocations, FailingInTheEngineThreads::allocations());
+            },
+            [&](long point) {
+                EXPECT_EQ(map->viewRect(), to) << "point " << point;
+                EXPECT_LT(unlike(after), 200) << "point " << point;
+                EXPECT_EQ(viewSize(), sizeOf(to)) << "point " << point;
+                EXPECT_LT(countDifferences(resized(from), before), 200) << "point " << point;
+                EXPECT_EQ(viewSize(), sizeOf(from)) << "point " << point;
+            });
+        std::printf("%s: the engine made at most %ld allocations for it\n", name.c_str(),
+                    allocations);
+        EXPECT_EQ(host.calls.takeEscaped(), "");
+    }
+
+    const maps::Rect whole{0, 0, 320, 240};
+    const maps::Rect smaller{20, 10, 200, 160};
+};
+
+using OneEngineAllocationOfAResize = TheEnginesHalfOfAResize<1>;
+
+TEST_P(OneEngineAllocationOfAResize, ToASmallerRectangleDrawsItWholeOnceMemoryIsBack) {
+    sweepTheResize("to a smaller rectangle", whole, smaller);
+}
+
+TEST_P(OneEngineAllocationOfAResize, BackToTheWholeContainerDrawsItWholeOnceMemoryIsBack) {
+    sweepTheResize("back to the whole container", smaller, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, OneEngineAllocationOfAResize,
+                         testing::ValuesIn(pointsOf(kResizeShares, {Views::Map})), testNameOf);
+
+using EngineAllocationsOfAResizeForAWhile = TheEnginesHalfOfAResize<kBurst>;
+
+TEST_P(EngineAllocationsOfAResizeForAWhile, ToASmallerRectangleDrawsItWholeOnceMemoryIsBack) {
+    sweepTheResize("to a smaller rectangle", whole, smaller);
+}
+
+TEST_P(EngineAllocationsOfAResizeForAWhile, BackToTheWholeContainerDrawsItWholeOnceMemoryIsBack) {
+    sweepTheResize("back to the whole container", smaller, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineAllocationsOfAResizeForAWhile,
+                         testing::ValuesIn(pointsOf(kResizeShares, {Views::Map})), testNameOf);
 
 using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
