@@ -1,6 +1,7 @@
 #include "graphics/gles/PassBase.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
@@ -99,7 +100,10 @@ void PassBase::Run::_draw(const IRenderable& renderable, bool undashed) {
         // Memory that ran out while it was bound: the mesh is missing from this frame alone, and
         // the next frame draws it, even where nothing else changes.
         _pass._view->drawAgainAtNextFrame();
-        common::logErrorOnce(std::string("a mesh could not be drawn: ") + error.what());
+        // Memory is short here: the line is put together in place.
+        char line[160];
+        std::snprintf(line, sizeof line, "a mesh could not be drawn: %s", error.what());
+        common::logErrorOnce(line);
     }
 }
 

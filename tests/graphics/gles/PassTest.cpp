@@ -111,6 +111,50 @@ TEST_F(PassTest, AMeshThatMemoryRanShortForAsItWasBoundHasTheViewDrawnAgain) {
     EXPECT_GT(missing, 0);
 }
 
+// Memory that stays short for a while as a mesh is bound: the meshes that it was too short for are
+// missing from that frame alone, with their line, and nothing leaves the pass, whose frame is not
+// given up for them; the view is asked for another, which draws them all.
+TEST_F(PassTest, MeshesThatMemoryStaysShortForAreMissingFromTheirFrameAloneAndLetNothingOut) {
+    addPass("quads");
+    addQuad("quads", kRed, kLeftHalf);
+    addQuad("quads", kGreen, kRightHalf);
+    ASSERT_EQ(draw().count(kRed), kAllPixels / 2);
+    int missing = 0;
+    for (long allowed = 0;; ++allowed) {
+        view.drawsAgain = false;
+        device().getRenderingContext()->setColorBuffer({0, 0, 0, 1});
+        beginFrame();
+        bool failed = false;
+        bool escaped = false;
+        {
+            const test::FailingAllocation failing(allowed, 400);
+            try {
+                technique->render(false);
+            } catch (const std::bad_alloc&) {
+                escaped = true;
+            }
+            failed = test::FailingAllocation::hasFailed();
+        }
+        EXPECT_FALSE(escaped) << "point " << allowed;
+        const auto shown = picture();
+        if (!failed) {
+            EXPECT_EQ(shown.count(kRed) + shown.count(kGreen), kAllPixels);
+            break;
+        }
+        if (shown.count(kRed) + shown.count(kGreen) < kAllPixels) {
+            ++missing;
+            EXPECT_TRUE(view.drawsAgain) << "point " << allowed;
+        }
+    }
+    EXPECT_GT(missing, 0);
+    view.drawsAgain = false;
+    device().getRenderingContext()->setColorBuffer({0, 0, 0, 1});
+    beginFrame();
+    technique->render(false);
+    EXPECT_EQ(picture().count(kRed), kAllPixels / 2);
+    EXPECT_EQ(picture().count(kGreen), kAllPixels / 2);
+}
+
 TEST_F(PassTest, VeryFirstDepthTestLessHidesTheFartherQuad) {
     const auto pass = addPass("quads");
     pass->setDepthTest({CompareMode::Less, true});
