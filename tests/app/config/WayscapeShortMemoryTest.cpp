@@ -8,13 +8,16 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/IAppEngine.h"
+#include "app/api/gui/WayscapeGuis.h"
 #include "app/event/IAppEventManager.h"
 #include "base/command/Command.h"
 #include "base/event/Event.h"
@@ -30,6 +33,7 @@
 #include "panorama/app/api/WayscapeTransitionGuiManager.h"
 #include "panorama/app/event/WayscapeEvent.h"
 #include "panorama/content/data/WayscapeResult.h"
+#include "panorama/scene/shape/WayscapeArrowShape.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
@@ -116,6 +120,59 @@ protected:
                 ->getContentTiles()
                 .size(),
         };
+    }
+
+    /// The arrows, road names and markers of the panorama shown: each by what it leads to or its
+    /// name, with whether it is shown, and what their layers hold, which once a move has settled
+    /// is what they list.
+    struct Overlays {
+        std::vector<std::string> arrows;
+        std::vector<std::pair<std::string, bool>> roadNames;
+        std::vector<std::pair<std::string, bool>> markers;
+        std::vector<std::size_t> held;
+        bool operator==(const Overlays&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Overlays& overlays) {
+            out << "arrows to";
+            for (const std::string& id : overlays.arrows) {
+                out << " " << id;
+            }
+            for (const auto* kind : {&overlays.roadNames, &overlays.markers}) {
+                out << ";";
+                for (const auto& [name, shown] : *kind) {
+                    out << " " << name << (shown ? "" : " (hidden)");
+                }
+            }
+            out << "; layers hold";
+            for (const std::size_t held : overlays.held) {
+                out << " " << held;
+            }
+            return out;
+        }
+    };
+
+    Overlays overlaysShown() const {
+        Overlays shown;
+        const auto transitions =
+            api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get());
+        for (const auto& [index, arrow] : transitions->getArrows()) {
+            shown.arrows.push_back(arrow.second->getSpotPanoId());
+        }
+        for (const auto& roadName :
+             WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get())->getRoadNames()) {
+            shown.roadNames.emplace_back(roadName->getName(), roadName->isShow());
+        }
+        const auto markers = WayscapeMarkerManager::Get(town.engine.get(), view.get());
+        for (const auto& [place, gui] : markers->getPositionedMarkers()) {
+            shown.markers.emplace_back(gui->getName(), gui->isShow());
+        }
+        for (const auto& [panoId, guis] : markers->getDirectionMarkers()) {
+            for (const auto& gui : guis) {
+                shown.markers.emplace_back(gui->getName(), gui->isShow());
+            }
+        }
+        std::ranges::sort(shown.markers);
+        shown.held = overlays();
+        return shown;
     }
 
     void request(const std::string& id) {
@@ -271,6 +328,83 @@ TEST_F(WayscapeShortMemory, ASphereThatMemoryRanShortForIsWholeOnceItIsBackWithT
         }
         ASSERT_EQ(shownId(), id) << allowed;
         EXPECT_EQ(sphere(id), expected.at(id)) << allowed;
+    }
+}
+
+TEST_F(WayscapeShortMemory, ArrowsRoadNamesAndMarkersThatMemoryRanShortForComeOnceItIsBack) {
+    // Every allocation from the N-th on fails while the update that makes the arrows, road names
+    // and markers of a panorama, or the one that shows them, is told to their managers: a
+    // listener ahead of them begins the failures and one behind them ends them. Memory back, the
+    // camera still and no move away and back, each is there within a few frames, once, shown
+    // as in a move that never ran short, and the picture is the same.
+    using Update = event::PanoramaUpdateActionType;
+    const auto dispatcher =
+        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama);
+    std::optional<test::FailingAllocation> failing;
+    std::optional<Update> failingAt;
+    long allowed = 0;
+    const auto begin = dispatcher->subscribe(
+        event::PanoramaEventType::Updated, [&](const base::event::Event& event) {
+            if (failingAt && event.detail == static_cast<std::int32_t>(*failingAt)) {
+                failing.emplace(allowed, std::numeric_limits<long>::max());
+            }
+        });
+    for (const auto& manager : std::vector<std::shared_ptr<api::IApiManager>>{
+             api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get()),
+             WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get()),
+             WayscapeMarkerManager::Get(town.engine.get(), view.get())}) {
+        manager->disable();
+        manager->enable();
+    }
+    bool failed = false;
+    const auto end =
+        dispatcher->subscribe(event::PanoramaEventType::Updated, [&](const base::event::Event&) {
+            if (failing) {
+                failed = test::FailingAllocation::hasFailed();
+                failing.reset();
+            }
+        });
+
+    const std::string spots[] = {"101", "102"};
+    std::map<std::string, Overlays> expected;
+    std::map<std::string, test::Picture> pictures;
+    for (const std::string& id : {spots[1], spots[0]}) {
+        request(id);
+        pictures.emplace(id, settle());
+        expected.emplace(id, overlaysShown());
+        ASSERT_FALSE(expected.at(id).arrows.empty());
+        ASSERT_FALSE(expected.at(id).roadNames.empty());
+        ASSERT_FALSE(expected.at(id).markers.empty());
+    }
+    test::LogCapture log;
+    for (const Update code : {Update::MainShown, Update::Finished}) {
+        failingAt = code;
+        // The spots make their overlays with different counts: the sweep ends once a move at
+        // each has made them without a failure.
+        int points = 0;
+        allowed = 0;
+        for (int whole = 0; whole < 2; ++allowed, ++points) {
+            const std::string id = shownId() == spots[0] ? spots[1] : spots[0];
+            log.clear();
+            failed = false;
+            request(id);
+            settle();
+            ASSERT_FALSE(failing) << "the telling ended past the listener behind the managers";
+            ASSERT_EQ(shownId(), id);
+            for (int frame = 0; frame < kFramesToWhole && overlaysShown() != expected.at(id);
+                 ++frame) {
+                town.engine.frame(test::kFrameTime);
+            }
+            EXPECT_EQ(overlaysShown(), expected.at(id))
+                << static_cast<int>(code) << " " << allowed << "\n"
+                << errorLinesOf(log);
+            EXPECT_EQ(settle().countDifferences(pictures.at(id)), 0)
+                << static_cast<int>(code) << " " << allowed;
+            whole = failed ? 0 : whole + 1;
+        }
+        // Making them makes a few hundred allocations, showing them a handful.
+        EXPECT_GT(points, code == Update::MainShown ? 100 : 1) << static_cast<int>(code);
+        failingAt.reset();
     }
 }
 
