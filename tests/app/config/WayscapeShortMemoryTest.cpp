@@ -408,6 +408,44 @@ TEST_F(WayscapeShortMemory, ArrowsRoadNamesAndMarkersThatMemoryRanShortForComeOn
     }
 }
 
+TEST_F(WayscapeShortMemory, AMoveWhoseTellingRanShortIsToldOnceMemoryIsBack) {
+    // A listener after the view's own managers, as the host's is, runs short as it hears that a
+    // panorama is shown, or that the move to it has finished. Each telling comes again at a
+    // later frame, whole, and it hears each once, in their order; the frame goes on.
+    using Update = event::PanoramaUpdateActionType;
+    std::vector<std::int32_t> heard;
+    std::optional<Update> shortAt;
+    const auto listener =
+        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama)
+            ->subscribe(event::PanoramaEventType::Updated, [&](const base::event::Event& event) {
+                if (shortAt && event.detail == static_cast<std::int32_t>(*shortAt)) {
+                    shortAt.reset();
+                    throw std::bad_alloc();
+                }
+                heard.push_back(event.detail);
+            });
+    request("102");
+    settle();
+    const std::vector<std::int32_t> honest = std::exchange(heard, {});
+    ASSERT_EQ(honest, (std::vector<std::int32_t>{static_cast<std::int32_t>(Update::MainShown),
+                                                 static_cast<std::int32_t>(Update::Finished)}));
+    const std::string spots[] = {"101", "102"};
+    int move = 0;
+    for (const Update code : {Update::MainShown, Update::Finished}) {
+        const std::string& id = spots[move++ % 2];
+        heard.clear();
+        shortAt = code;
+        test::LogCapture log;
+        request(id);
+        settle();
+        EXPECT_FALSE(shortAt) << static_cast<int>(code);
+        EXPECT_FALSE(log.contains("a frame was given up")) << static_cast<int>(code);
+        EXPECT_EQ(heard, honest) << static_cast<int>(code);
+        EXPECT_EQ(shownId(), id);
+        EXPECT_EQ(overlaysShown().arrows.size(), scenes()->getResultData()->getSpots().size());
+    }
+}
+
 TEST_F(WayscapeShortMemory, AnAnswerThatCouldNotBeShownIsAskedOfTheServiceAgain) {
     // The answer stays in the view's memory cache once read; if it could not be shown it must not
     // answer the next asking, which would fail the same way where the answer itself is the cause.
