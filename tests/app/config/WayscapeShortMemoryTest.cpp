@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/IAppEngine.h"
+#include "app/api/gui/Logo.h"
 #include "app/api/gui/WayscapeGuis.h"
 #include "app/event/IAppEventManager.h"
 #include "base/command/Command.h"
@@ -30,6 +31,7 @@
 #include "panorama/app/api/WayscapeMarkerManager.h"
 #include "panorama/app/api/WayscapeRoadNameGuiManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/api/WayscapeSystemGuiManager.h"
 #include "panorama/app/api/WayscapeTransitionGuiManager.h"
 #include "panorama/app/event/WayscapeEvent.h"
 #include "panorama/content/data/WayscapeResult.h"
@@ -443,6 +445,26 @@ TEST_F(WayscapeShortMemory, AMoveWhoseTellingRanShortIsToldOnceMemoryIsBack) {
         EXPECT_EQ(heard, honest) << static_cast<int>(code);
         EXPECT_EQ(shownId(), id);
         EXPECT_EQ(overlaysShown().arrows.size(), scenes()->getResultData()->getSpots().size());
+    }
+}
+
+TEST_F(WayscapeShortMemory, ALogoThatMemoryWasTooShortToShowIsShownAtALaterFrame) {
+    // As the view's configuration asks for it, with every allocation from the N-th on failing.
+    const auto system = api::WayscapeSystemGuiManager::Get(town.engine.get(), view.get());
+    auto& logo = *system->getLogoGui();
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        logo.hide();
+        {
+            const test::FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+            system->showLogo();
+            failed = failing.hasFailed();
+        }
+        for (int frame = 0; frame < kFramesToWhole && !logo.isShow(); ++frame) {
+            town.engine.frame(test::kFrameTime);
+        }
+        EXPECT_TRUE(logo.isShow()) << allowed;
+        EXPECT_EQ(logo.getLayer()->getContentTiles().size(), 1u) << allowed;
     }
 }
 

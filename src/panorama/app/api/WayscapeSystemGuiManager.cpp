@@ -1,5 +1,6 @@
 #include "panorama/app/api/WayscapeSystemGuiManager.h"
 
+#include "app/IAppEngine.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/Logo.h"
 #include "scene/ISceneManager.h"
@@ -29,6 +30,23 @@ void WayscapeSystemGuiManager::_doInitialize() {
     _logo->setViewPosition(kLogoOffset);
 }
 
+void WayscapeSystemGuiManager::showLogo() {
+    if (!_logo) {
+        return;
+    }
+    _logo->show();
+    if (!_logo->isShow()) {
+        _owed.owe();  // It has said why.
+    }
+}
+
+void WayscapeSystemGuiManager::_onFrame() noexcept {
+    if (_owed.isDue()) {
+        showLogo();
+        _owed.tried();
+    }
+}
+
 void WayscapeSystemGuiManager::onResizeViewport() {
     if (_logo) {
         _logo->updateLogo();
@@ -39,11 +57,14 @@ void WayscapeSystemGuiManager::_doEnable() {
     EnableBillboardSpriteLayer(_renderView, _layer.get());
     _resized = _renderView->subscribe(view::RenderViewEventType::ViewportChanged, this,
                                       &WayscapeSystemGuiManager::onResizeViewport);
+    _frame =
+        _engine->subscribe(AppEngineEventType::Update, this, &WayscapeSystemGuiManager::_onFrame);
 }
 
 void WayscapeSystemGuiManager::_doDisable() {
     DisableBillboardSpriteLayer(_renderView, _layer.get());
     _resized.reset();
+    _frame.reset();
 }
 
 void WayscapeSystemGuiManager::_doRelease() {
@@ -54,6 +75,8 @@ void WayscapeSystemGuiManager::_doRelease() {
         layer->release();
     }
     _resized.reset();
+    _frame.reset();
+    _owed.clear();
 }
 
 }  // namespace orvex::app::api
