@@ -302,14 +302,17 @@ TEST_F(WayscapeShortMemory, ASphereThatMemoryRanShortForIsWholeOnceItIsBackWithT
     // on, for every 8th N (the largest frame of a move makes about 1,300). The panorama shown
     // then, memory back, has its whole sphere within a few frames while the camera rests,
     // as a move that never ran short has: each tile and the preview with its picture, and the
-    // depth map, with no move away and back. What is drawn over it (arrows, road names, markers)
-    // is missing alone, as the test below has it.
+    // depth map, with no move away and back; and what is drawn over it, the arrows, road names
+    // and markers, so that the picture is the same.
     const std::string spots[] = {"101", "102"};
     std::map<std::string, Sphere> expected;
+    std::map<std::string, Overlays> expectedOverlays;
+    std::map<std::string, test::Picture> pictures;
     for (const std::string& id : {spots[1], spots[0]}) {
         request(id);
-        settle();
+        pictures.emplace(id, settle());
         expected.emplace(id, sphere(id));
+        expectedOverlays.emplace(id, overlaysShown());
         ASSERT_GT(expected.at(id).tiles, 0u);
         ASSERT_TRUE(expected.at(id).depth);
     }
@@ -324,12 +327,16 @@ TEST_F(WayscapeShortMemory, ASphereThatMemoryRanShortForIsWholeOnceItIsBackWithT
         }
         settle();
         // What memory was short for waits a moment before it is asked for again.
-        for (int frame = 0; frame < kFramesToWhole && sphere(id) != expected.at(id); ++frame) {
+        for (int frame = 0; frame < kFramesToWhole && (sphere(id) != expected.at(id) ||
+                                                       overlaysShown() != expectedOverlays.at(id));
+             ++frame) {
             town.engine.frame(test::kFrameTime);
             settle();
         }
         ASSERT_EQ(shownId(), id) << allowed;
         EXPECT_EQ(sphere(id), expected.at(id)) << allowed;
+        EXPECT_EQ(overlaysShown(), expectedOverlays.at(id)) << allowed;
+        EXPECT_EQ(settle().countDifferences(pictures.at(id)), 0) << allowed;
     }
 }
 
