@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -20,6 +21,7 @@
 #include "app/api/gui/Logo.h"
 #include "app/api/gui/WayscapeGuis.h"
 #include "app/event/IAppEventManager.h"
+#include "app/input/touch/GestureType.h"
 #include "base/command/Command.h"
 #include "base/event/Event.h"
 #include "content/AsyncContentManager.h"
@@ -37,9 +39,11 @@
 #include "panorama/content/data/WayscapeResult.h"
 #include "panorama/scene/shape/WayscapeArrowShape.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "physics/pick/IPicker.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
 #include "scene/mesh/IMesh.h"
+#include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
@@ -453,6 +457,66 @@ TEST_F(WayscapeShortMemory, AMoveWhoseTellingRanShortIsToldOnceMemoryIsBack) {
         EXPECT_EQ(shownId(), id);
         EXPECT_EQ(overlaysShown().arrows.size(), scenes()->getResultData()->getSpots().size());
     }
+}
+
+TEST_F(WayscapeShortMemory, APressThatMemoryWasTooShortToShowIsShownWhileTheFingerStays) {
+    // Every allocation from the N-th on fails while a press on an arrow is told to the arrows'
+    // manager, as it reads the pressed icon; memory back, the finger still on the arrow, the
+    // arrow looks pressed within a few frames, and letting go elsewhere leaves it plain.
+    request("102");
+    settle();
+    const auto transitions = api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get());
+    const auto& layer = transitions->getShapeLayer();
+    std::optional<test::FailingAllocation> failing;
+    long allowed = 0;
+    bool failed = true;
+    const auto press = static_cast<std::int32_t>(input::touch::GestureType::Press);
+    const auto begin = layer->subscribe(
+        physics::pick::PickEventType::Pick,
+        [&](const base::event::Event& event, const std::shared_ptr<base::object::IObject>&) {
+            if (event.detail == press) {
+                failing.emplace(allowed, std::numeric_limits<long>::max());
+            }
+        });
+    transitions->disable();  // so that it hears the press after the listener above
+    transitions->enable();
+    const auto end = layer->subscribe(
+        physics::pick::PickEventType::Pick,
+        [&](const base::event::Event&, const std::shared_ptr<base::object::IObject>&) {
+            if (failing) {
+                failed = test::FailingAllocation::hasFailed();
+                failing.reset();
+            }
+        });
+    ASSERT_FALSE(transitions->getArrows().empty());
+    const auto& arrow = *transitions->getArrows().begin()->second.second;
+    // The middle of its quad, which lies 9 to 19 units out at half the screen scale, 32 down.
+    const double s = 0.5;
+    const double angle =
+        std::ceil(scenes()->getResultData()->getSpots().at(0)->getAngle()) * kPi / 180;
+    const math::Vector3d middle =
+        arrow.getAbsolutePosition() +
+        math::Vector3d(14 * s * std::sin(angle), 14 * s * std::cos(angle), -32);
+    const math::Vector3d ndc = view->getSceneManager()->getCamera()->project(middle);
+    const test::TestEngine::Point at(float((ndc.x + 1) / 2 * 160), float((1 - ndc.y) / 2 * 120));
+    int points = 0;
+    for (; failed; ++allowed, ++points) {
+        failed = false;
+        town.engine.touchDown(0, at);
+        town.engine.frame();
+        ASSERT_FALSE(failing);
+        for (int frame = 0; frame < kFramesToWhole && !arrow.isPressed(); ++frame) {
+            town.engine.frame(test::kFrameTime);
+        }
+        EXPECT_TRUE(arrow.isPressed()) << allowed;
+        town.engine.touchMove({{0, test::TestEngine::Point(2, 2)}});
+        town.engine.frame();
+        town.engine.touchUp(0, test::TestEngine::Point(2, 2));
+        town.engine.runFor(500ms);
+        EXPECT_FALSE(arrow.isPressed()) << allowed;
+        ASSERT_EQ(shownId(), "102");
+    }
+    EXPECT_GT(points, 1);
 }
 
 TEST_F(WayscapeShortMemory, ALogoThatMemoryWasTooShortToShowIsShownAtALaterFrame) {

@@ -107,6 +107,7 @@ void WayscapeTransitionGuiManager::_onWayscapeUpdated(std::int32_t code) {
 }
 
 void WayscapeTransitionGuiManager::_removeArrows() {
+    _pressOwed.reset();
     for (const auto& [index, arrow] : std::exchange(_arrows, {})) {
         _shapeLayer->removeShape(arrow.first->getKey());
     }
@@ -176,6 +177,9 @@ void WayscapeTransitionGuiManager::_onFrame() noexcept {
     if (!_owed.isDue()) {
         return;
     }
+    if (_pressOwed) {
+        _press(*_pressOwed);
+    }
     // Only the panorama of the current result has its arrows: until another is shown, which
     // takes them away, they wait.
     try {
@@ -205,21 +209,21 @@ void WayscapeTransitionGuiManager::_onPicked(std::int32_t code,
     if (!chunk) {
         return;
     }
-    const auto found =
-        _arrows.find(static_cast<std::int32_t>(common::StringUtils::ToUint(chunk->getTagInfo(0))));
+    const auto index = static_cast<std::int32_t>(common::StringUtils::ToUint(chunk->getTagInfo(0)));
+    const auto found = _arrows.find(index);
     if (found == _arrows.end()) {
         return;
     }
     scene::node::shape::WayscapeArrowShape& arrow = *found->second.second;
     switch (static_cast<GestureType>(code)) {
         case GestureType::Press:
-            arrow.setPressed(true);
+            _press(index);
             break;
         case GestureType::Cancel:
-            arrow.setPressed(false);
+            _letGo(arrow);
             break;
         case GestureType::End: {
-            arrow.setPressed(false);
+            _letGo(arrow);
             // Copied: the request may replace the arrows.
             const std::string panoId = arrow.getSpotPanoId();
             const math::Vector3d position = arrow.getSpotCoord();
@@ -230,6 +234,42 @@ void WayscapeTransitionGuiManager::_onPicked(std::int32_t code,
         }
         default:
             break;
+    }
+}
+
+void WayscapeTransitionGuiManager::_press(std::int32_t index) noexcept {
+    const auto found = _arrows.find(index);
+    if (found == _arrows.end()) {
+        _pressOwed.reset();
+        return;
+    }
+    scene::node::shape::WayscapeArrowShape& arrow = *found->second.second;
+    try {
+        // The pressed icon is read as it is first needed.
+        arrow.setPressed(true);
+        _pressOwed.reset();
+    } catch (const std::bad_alloc& error) {
+        _pressOwed = index;
+        if (_owed.owe()) {
+            common::log2Error(common::kCoreTag,
+                              "the arrow to panorama %s shows that it is pressed later: %s",
+                              arrow.getSpotPanoId().c_str(), error.what());
+        }
+    } catch (const std::exception& error) {
+        _pressOwed.reset();
+        common::log2Error(common::kCoreTag, "the arrow to panorama %s cannot show a press: %s",
+                          arrow.getSpotPanoId().c_str(), error.what());
+    }
+}
+
+void WayscapeTransitionGuiManager::_letGo(scene::node::shape::WayscapeArrowShape& arrow) noexcept {
+    _pressOwed.reset();
+    try {
+        arrow.setPressed(false);
+    } catch (const std::exception& error) {
+        // Its plain icon was read as it was made: only the next frame's drawing is asked for.
+        common::log2Error(common::kCoreTag, "the arrow to panorama %s is let go late: %s",
+                          arrow.getSpotPanoId().c_str(), error.what());
     }
 }
 
