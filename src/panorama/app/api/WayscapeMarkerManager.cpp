@@ -199,10 +199,10 @@ void WayscapeMarkerManager::_showGuis() noexcept {
             _owed.owe();  // It has said why.
         }
     };
-    for (const auto& [position, gui] : _positioned) {
-        show(*gui, panorama->getPanoCoord().distance(position) < kDistance);
-    }
     try {
+        for (const auto& [position, gui] : _positioned) {
+            show(*gui, panorama->getPanoCoord().distance(position) < kDistance);
+        }
         const std::string* resultId = nullptr;
         if (_otherPanorama) {
             const auto scenes = WayscapeSceneManager::Get(_engine, _renderView);

@@ -143,11 +143,15 @@ void WayscapeRoadNameGuiManager::_makeRoadNameGui(
 }
 
 void WayscapeRoadNameGuiManager::_showRoadNameGuis() noexcept {
-    for (const auto& roadName : _roadNames) {
-        roadName->show();
-        if (!roadName->isShow()) {
-            _owed.owe();  // It has said why.
+    try {
+        for (const auto& roadName : _roadNames) {
+            roadName->show();
+            if (!roadName->isShow()) {
+                _owed.owe();  // It has said why.
+            }
         }
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the road names are not shown: %s", error.what());
     }
 }
 

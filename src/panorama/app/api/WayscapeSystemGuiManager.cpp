@@ -3,6 +3,7 @@
 #include "app/IAppEngine.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/Logo.h"
+#include "common/Log.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
 #include "view/IRenderView.h"
@@ -41,10 +42,15 @@ void WayscapeSystemGuiManager::showLogo() {
 }
 
 void WayscapeSystemGuiManager::_onFrame() noexcept {
-    if (_owed.isDue()) {
-        showLogo();
-        _owed.tried();
+    if (!_owed.isDue()) {
+        return;
     }
+    try {
+        showLogo();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the logo is not shown: %s", error.what());
+    }
+    _owed.tried();
 }
 
 void WayscapeSystemGuiManager::onResizeViewport() {
