@@ -268,9 +268,8 @@ void WayscapeViewManager::_makeViewInfo(const ViewResult& result) {
     _config->enable();
     _appEventManager->applyEventListener();
     if (_viewControlData.displayLogo) {
-        if (const auto system = api::WayscapeSystemGuiManager::Get(_engine, _view);
-            system && system->getLogoGui()) {
-            system->getLogoGui()->show();
+        if (const auto system = api::WayscapeSystemGuiManager::Get(_engine, _view)) {
+            system->showLogo();
         }
     }
 }

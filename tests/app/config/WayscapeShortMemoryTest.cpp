@@ -5,17 +5,23 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
+#include <new>
 #include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/IAppEngine.h"
+#include "app/api/gui/Logo.h"
+#include "app/api/gui/WayscapeGuis.h"
 #include "app/event/IAppEventManager.h"
+#include "app/input/touch/GestureType.h"
 #include "base/command/Command.h"
 #include "base/event/Event.h"
 #include "content/AsyncContentManager.h"
@@ -27,13 +33,17 @@
 #include "panorama/app/api/WayscapeMarkerManager.h"
 #include "panorama/app/api/WayscapeRoadNameGuiManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "panorama/app/api/WayscapeSystemGuiManager.h"
 #include "panorama/app/api/WayscapeTransitionGuiManager.h"
 #include "panorama/app/event/WayscapeEvent.h"
 #include "panorama/content/data/WayscapeResult.h"
+#include "panorama/scene/shape/WayscapeArrowShape.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
+#include "physics/pick/IPicker.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
 #include "scene/mesh/IMesh.h"
+#include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
@@ -116,6 +126,59 @@ protected:
                 ->getContentTiles()
                 .size(),
         };
+    }
+
+    /// The arrows, road names and markers of the panorama shown: each by what it leads to or its
+    /// name, with whether it is shown, and what their layers hold, which once a move has settled
+    /// is what they list.
+    struct Overlays {
+        std::vector<std::string> arrows;
+        std::vector<std::pair<std::string, bool>> roadNames;
+        std::vector<std::pair<std::string, bool>> markers;
+        std::vector<std::size_t> held;
+        bool operator==(const Overlays&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Overlays& overlays) {
+            out << "arrows to";
+            for (const std::string& id : overlays.arrows) {
+                out << " " << id;
+            }
+            for (const auto* kind : {&overlays.roadNames, &overlays.markers}) {
+                out << ";";
+                for (const auto& [name, shown] : *kind) {
+                    out << " " << name << (shown ? "" : " (hidden)");
+                }
+            }
+            out << "; layers hold";
+            for (const std::size_t held : overlays.held) {
+                out << " " << held;
+            }
+            return out;
+        }
+    };
+
+    Overlays overlaysShown() const {
+        Overlays shown;
+        const auto transitions =
+            api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get());
+        for (const auto& [index, arrow] : transitions->getArrows()) {
+            shown.arrows.push_back(arrow.second->getSpotPanoId());
+        }
+        for (const auto& roadName :
+             WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get())->getRoadNames()) {
+            shown.roadNames.emplace_back(roadName->getName(), roadName->isShow());
+        }
+        const auto markers = WayscapeMarkerManager::Get(town.engine.get(), view.get());
+        for (const auto& [place, gui] : markers->getPositionedMarkers()) {
+            shown.markers.emplace_back(gui->getName(), gui->isShow());
+        }
+        for (const auto& [panoId, guis] : markers->getDirectionMarkers()) {
+            for (const auto& gui : guis) {
+                shown.markers.emplace_back(gui->getName(), gui->isShow());
+            }
+        }
+        std::ranges::sort(shown.markers);
+        shown.held = overlays();
+        return shown;
     }
 
     void request(const std::string& id) {
@@ -243,14 +306,17 @@ TEST_F(WayscapeShortMemory, ASphereThatMemoryRanShortForIsWholeOnceItIsBackWithT
     // on, for every 8th N (the largest frame of a move makes about 1,300). The panorama shown
     // then, memory back, has its whole sphere within a few frames while the camera rests,
     // as a move that never ran short has: each tile and the preview with its picture, and the
-    // depth map, with no move away and back. What is drawn over it (arrows, road names, markers)
-    // is missing alone, as the test below has it.
+    // depth map, with no move away and back; and what is drawn over it, the arrows, road names
+    // and markers, so that the picture is the same.
     const std::string spots[] = {"101", "102"};
     std::map<std::string, Sphere> expected;
+    std::map<std::string, Overlays> expectedOverlays;
+    std::map<std::string, test::Picture> pictures;
     for (const std::string& id : {spots[1], spots[0]}) {
         request(id);
-        settle();
+        pictures.emplace(id, settle());
         expected.emplace(id, sphere(id));
+        expectedOverlays.emplace(id, overlaysShown());
         ASSERT_GT(expected.at(id).tiles, 0u);
         ASSERT_TRUE(expected.at(id).depth);
     }
@@ -265,12 +331,211 @@ TEST_F(WayscapeShortMemory, ASphereThatMemoryRanShortForIsWholeOnceItIsBackWithT
         }
         settle();
         // What memory was short for waits a moment before it is asked for again.
-        for (int frame = 0; frame < kFramesToWhole && sphere(id) != expected.at(id); ++frame) {
+        for (int frame = 0; frame < kFramesToWhole && (sphere(id) != expected.at(id) ||
+                                                       overlaysShown() != expectedOverlays.at(id));
+             ++frame) {
             town.engine.frame(test::kFrameTime);
             settle();
         }
         ASSERT_EQ(shownId(), id) << allowed;
         EXPECT_EQ(sphere(id), expected.at(id)) << allowed;
+        EXPECT_EQ(overlaysShown(), expectedOverlays.at(id)) << allowed;
+        EXPECT_EQ(settle().countDifferences(pictures.at(id)), 0) << allowed;
+    }
+}
+
+TEST_F(WayscapeShortMemory, ArrowsRoadNamesAndMarkersThatMemoryRanShortForComeOnceItIsBack) {
+    // Every allocation from the N-th on fails while the update that makes the arrows, road names
+    // and markers of a panorama, or the one that shows them, is told to their managers: a
+    // listener ahead of them begins the failures and one behind them ends them. Memory back, the
+    // camera still and no move away and back, each is there within a few frames, once, shown
+    // as in a move that never ran short, and the picture is the same.
+    using Update = event::PanoramaUpdateActionType;
+    const auto dispatcher =
+        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama);
+    std::optional<test::FailingAllocation> failing;
+    std::optional<Update> failingAt;
+    long allowed = 0;
+    const auto begin = dispatcher->subscribe(
+        event::PanoramaEventType::Updated, [&](const base::event::Event& event) {
+            if (failingAt && event.detail == static_cast<std::int32_t>(*failingAt)) {
+                failing.emplace(allowed, std::numeric_limits<long>::max());
+            }
+        });
+    for (const auto& manager : std::vector<std::shared_ptr<api::IApiManager>>{
+             api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get()),
+             WayscapeRoadNameGuiManager::Get(town.engine.get(), view.get()),
+             WayscapeMarkerManager::Get(town.engine.get(), view.get())}) {
+        manager->disable();
+        manager->enable();
+    }
+    bool failed = false;
+    const auto end =
+        dispatcher->subscribe(event::PanoramaEventType::Updated, [&](const base::event::Event&) {
+            if (failing) {
+                failed = test::FailingAllocation::hasFailed();
+                failing.reset();
+            }
+        });
+
+    const std::string spots[] = {"101", "102"};
+    std::map<std::string, Overlays> expected;
+    std::map<std::string, test::Picture> pictures;
+    for (const std::string& id : {spots[1], spots[0]}) {
+        request(id);
+        pictures.emplace(id, settle());
+        expected.emplace(id, overlaysShown());
+        ASSERT_FALSE(expected.at(id).arrows.empty());
+        ASSERT_FALSE(expected.at(id).roadNames.empty());
+        ASSERT_FALSE(expected.at(id).markers.empty());
+    }
+    test::LogCapture log;
+    for (const Update code : {Update::MainShown, Update::Finished}) {
+        failingAt = code;
+        // The spots make their overlays with different counts: the sweep ends once a move at
+        // each has made them without a failure.
+        int points = 0;
+        allowed = 0;
+        for (int whole = 0; whole < 2; ++allowed, ++points) {
+            const std::string id = shownId() == spots[0] ? spots[1] : spots[0];
+            log.clear();
+            failed = false;
+            request(id);
+            settle();
+            ASSERT_FALSE(failing) << "the telling ended past the listener behind the managers";
+            ASSERT_EQ(shownId(), id);
+            for (int frame = 0; frame < kFramesToWhole && overlaysShown() != expected.at(id);
+                 ++frame) {
+                town.engine.frame(test::kFrameTime);
+            }
+            EXPECT_EQ(overlaysShown(), expected.at(id))
+                << static_cast<int>(code) << " " << allowed << "\n"
+                << errorLinesOf(log);
+            EXPECT_EQ(settle().countDifferences(pictures.at(id)), 0)
+                << static_cast<int>(code) << " " << allowed;
+            whole = failed ? 0 : whole + 1;
+        }
+        // Making them makes a few hundred allocations, showing them a handful.
+        EXPECT_GT(points, code == Update::MainShown ? 100 : 1) << static_cast<int>(code);
+        failingAt.reset();
+    }
+}
+
+TEST_F(WayscapeShortMemory, AMoveWhoseTellingRanShortIsToldOnceMemoryIsBack) {
+    // A listener after the view's own managers, as the host's is, runs short as it hears that a
+    // panorama is shown, or that the move to it has finished. Each telling comes again at a
+    // later frame, whole, and it hears each once, in their order; the frame goes on.
+    using Update = event::PanoramaUpdateActionType;
+    std::vector<std::int32_t> heard;
+    std::optional<Update> shortAt;
+    const auto listener =
+        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama)
+            ->subscribe(event::PanoramaEventType::Updated, [&](const base::event::Event& event) {
+                if (shortAt && event.detail == static_cast<std::int32_t>(*shortAt)) {
+                    shortAt.reset();
+                    throw std::bad_alloc();
+                }
+                heard.push_back(event.detail);
+            });
+    request("102");
+    settle();
+    const std::vector<std::int32_t> honest = std::exchange(heard, {});
+    ASSERT_EQ(honest, (std::vector<std::int32_t>{static_cast<std::int32_t>(Update::MainShown),
+                                                 static_cast<std::int32_t>(Update::Finished)}));
+    const std::string spots[] = {"101", "102"};
+    int move = 0;
+    for (const Update code : {Update::MainShown, Update::Finished}) {
+        const std::string& id = spots[move++ % 2];
+        heard.clear();
+        shortAt = code;
+        test::LogCapture log;
+        request(id);
+        settle();
+        EXPECT_FALSE(shortAt) << static_cast<int>(code);
+        EXPECT_FALSE(log.contains("a frame was given up")) << static_cast<int>(code);
+        EXPECT_EQ(heard, honest) << static_cast<int>(code);
+        EXPECT_EQ(shownId(), id);
+        EXPECT_EQ(overlaysShown().arrows.size(), scenes()->getResultData()->getSpots().size());
+    }
+}
+
+TEST_F(WayscapeShortMemory, APressThatMemoryWasTooShortToShowIsShownWhileTheFingerStays) {
+    // Every allocation from the N-th on fails while a press on an arrow is told to the arrows'
+    // manager, as it reads the pressed icon; memory back, the finger still on the arrow, the
+    // arrow looks pressed within a few frames, and letting go elsewhere leaves it plain.
+    request("102");
+    settle();
+    const auto transitions = api::WayscapeTransitionGuiManager::Get(town.engine.get(), view.get());
+    const auto& layer = transitions->getShapeLayer();
+    std::optional<test::FailingAllocation> failing;
+    long allowed = 0;
+    bool failed = true;
+    const auto press = static_cast<std::int32_t>(input::touch::GestureType::Press);
+    const auto begin = layer->subscribe(
+        physics::pick::PickEventType::Pick,
+        [&](const base::event::Event& event, const std::shared_ptr<base::object::IObject>&) {
+            if (event.detail == press) {
+                failing.emplace(allowed, std::numeric_limits<long>::max());
+            }
+        });
+    transitions->disable();  // so that it hears the press after the listener above
+    transitions->enable();
+    const auto end = layer->subscribe(
+        physics::pick::PickEventType::Pick,
+        [&](const base::event::Event&, const std::shared_ptr<base::object::IObject>&) {
+            if (failing) {
+                failed = test::FailingAllocation::hasFailed();
+                failing.reset();
+            }
+        });
+    ASSERT_FALSE(transitions->getArrows().empty());
+    const auto& arrow = *transitions->getArrows().begin()->second.second;
+    // The middle of its quad, which lies 9 to 19 units out at half the screen scale, 32 down.
+    const double s = 0.5;
+    const double angle =
+        std::ceil(scenes()->getResultData()->getSpots().at(0)->getAngle()) * kPi / 180;
+    const math::Vector3d middle =
+        arrow.getAbsolutePosition() +
+        math::Vector3d(14 * s * std::sin(angle), 14 * s * std::cos(angle), -32);
+    const math::Vector3d ndc = view->getSceneManager()->getCamera()->project(middle);
+    const test::TestEngine::Point at(float((ndc.x + 1) / 2 * 160), float((1 - ndc.y) / 2 * 120));
+    int points = 0;
+    for (; failed; ++allowed, ++points) {
+        failed = false;
+        town.engine.touchDown(0, at);
+        town.engine.frame();
+        ASSERT_FALSE(failing);
+        for (int frame = 0; frame < kFramesToWhole && !arrow.isPressed(); ++frame) {
+            town.engine.frame(test::kFrameTime);
+        }
+        EXPECT_TRUE(arrow.isPressed()) << allowed;
+        town.engine.touchMove({{0, test::TestEngine::Point(2, 2)}});
+        town.engine.frame();
+        town.engine.touchUp(0, test::TestEngine::Point(2, 2));
+        town.engine.runFor(500ms);
+        EXPECT_FALSE(arrow.isPressed()) << allowed;
+        ASSERT_EQ(shownId(), "102");
+    }
+    EXPECT_GT(points, 1);
+}
+
+TEST_F(WayscapeShortMemory, ALogoThatMemoryWasTooShortToShowIsShownAtALaterFrame) {
+    // As the view's configuration asks for it, with every allocation from the N-th on failing.
+    const auto system = api::WayscapeSystemGuiManager::Get(town.engine.get(), view.get());
+    auto& logo = *system->getLogoGui();
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        logo.hide();
+        {
+            const test::FailingAllocation failing(allowed, std::numeric_limits<long>::max());
+            system->showLogo();
+            failed = failing.hasFailed();
+        }
+        for (int frame = 0; frame < kFramesToWhole && !logo.isShow(); ++frame) {
+            town.engine.frame(test::kFrameTime);
+        }
+        EXPECT_TRUE(logo.isShow()) << allowed;
+        EXPECT_EQ(logo.getLayer()->getContentTiles().size(), 1u) << allowed;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/IAppEngine.h"
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
 #include "view/IRenderView.h"
@@ -11,7 +12,7 @@ namespace orvex::app::api {
 
 PanoramaFollower::PanoramaFollower(IAppEngine& engine, view::IRenderView& renderView,
                                    std::function<void(std::int32_t)> onUpdate,
-                                   std::function<void()> preDraw) {
+                                   std::function<void()> preDraw, std::function<void()> onFrame) {
     if (const auto dispatcher =
             event::FindEventDispatcher(engine, renderView, event::AppEventCategory::Panorama)) {
         _updated =
@@ -20,6 +21,7 @@ PanoramaFollower::PanoramaFollower(IAppEngine& engine, view::IRenderView& render
                                       const base::event::Event& event) { onUpdate(event.detail); });
     }
     _preDraw = renderView.subscribe(view::RenderViewEventType::PreDraw, std::move(preDraw));
+    _frame = engine.subscribe(AppEngineEventType::Update, std::move(onFrame));
 }
 
 }  // namespace orvex::app::api

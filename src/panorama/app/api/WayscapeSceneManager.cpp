@@ -677,14 +677,66 @@ void WayscapeSceneManager::_onTerrainUpdate() {
         if (const auto minimap = WayscapeMinimapCameraSyncManager::Get(_engine, _renderView)) {
             minimap->setSceneLoaded(true);
         }
-        _fireUpdate(main ? Update::MainShown : Update::OtherShown);
     } catch (const std::exception& error) {
-        log2Error(kCoreTag, "the panorama %s is shown, but not told of: %s",
+        log2Error(kCoreTag, "the minimap of panorama %s is not told of it: %s",
                   terrain->getPanoramaId().c_str(), error.what());
+    }
+    _tellMove(main ? Update::MainShown : Update::OtherShown);
+}
+
+void WayscapeSceneManager::_tellMove(Update action) noexcept {
+    if (!_tellUntold()) {
+        _keepUntold(action);
+        return;
+    }
+    try {
+        _fireUpdate(action);
+    } catch (const std::bad_alloc& error) {
+        // A listener may have heard it: each hears a move's telling as often as it comes, and
+        // keeps what it has made for it.
+        log2Error(kCoreTag, "a move of panorama %s is told again later: %s",
+                  _terrain() ? _terrain()->getPanoramaId().c_str() : kNoPanorama, error.what());
+        _keepUntold(action);
+    } catch (const std::exception& error) {
+        log2Error(kCoreTag, "a move of panorama %s is not told of: %s",
+                  _terrain() ? _terrain()->getPanoramaId().c_str() : kNoPanorama, error.what());
     }
 }
 
+void WayscapeSceneManager::_keepUntold(Update action) noexcept {
+    if (_untoldCount == _untold.size()) {
+        std::move(_untold.begin() + 1, _untold.end(), _untold.begin());
+        --_untoldCount;
+    }
+    _untold[_untoldCount++] = action;
+    _untoldTries.owe();
+}
+
+bool WayscapeSceneManager::_tellUntold() noexcept {
+    if (_untoldCount == 0) {
+        return true;
+    }
+    if (!_untoldTries.isDue()) {
+        return false;
+    }
+    while (_untoldCount > 0) {
+        try {
+            _fireUpdate(_untold[0]);
+        } catch (const std::bad_alloc&) {
+            _untoldTries.owe();
+            break;
+        } catch (const std::exception& error) {
+            log2Error(kCoreTag, "a move of a panorama is not told of: %s", error.what());
+        }
+        std::move(_untold.begin() + 1, _untold.begin() + _untoldCount, _untold.begin());
+        --_untoldCount;
+    }
+    _untoldTries.tried();
+    return _untoldCount == 0;
+}
+
 void WayscapeSceneManager::_onPreUpdate() {
+    _tellUntold();
     _askAgainForDepthMap();
     if (!_transitionActive) {
         return;
@@ -725,7 +777,7 @@ void WayscapeSceneManager::_onPreUpdate() {
         _setMasksVisible(true);
     }
     _ready = true;
-    _fireUpdate(Update::Finished);
+    _tellMove(Update::Finished);
     _engine->needDrawing();
 }
 
@@ -832,6 +884,8 @@ void WayscapeSceneManager::_doDisable() {
 void WayscapeSceneManager::_doRelease() {
     // Their answers would reach a manager that has gone.
     _cancelPending();
+    _untoldCount = 0;
+    _untoldTries.clear();
     if (_renderView && _renderView->getContentManager()) {
         const auto& contents = _renderView->getContentManager();
         if (_documentReader) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "content/LoadingOption.h"
 #include "math/algebra/Vector2.h"
 #include "math/algebra/Vector3.h"
+#include "panorama/app/api/OwedWork.h"
 #include "panorama/app/api/PanoramaMarkerData.h"
 #include "panorama/app/api/WayscapeAddresses.h"
 
@@ -129,6 +132,12 @@ private:
     void _fireEvent(event::PanoramaEventType type, event::PanoramaRequestEventActionType action,
                     const std::shared_ptr<base::object::IObject>& payload = nullptr);
     void _fireUpdate(event::PanoramaUpdateActionType action);
+    /// Tells of a move, after what waits to be told: where memory is too short to tell it, it is
+    /// kept, and told again, whole, at a later frame.
+    void _tellMove(event::PanoramaUpdateActionType action) noexcept;
+    /// Tells what memory was too short to tell, in its order, and answers whether nothing waits.
+    bool _tellUntold() noexcept;
+    void _keepUntold(event::PanoramaUpdateActionType action) noexcept;
     void _dispatch(event::PanoramaEventType type, std::uint32_t action,
                    const std::shared_ptr<base::object::IObject>& payload);
     void _fireFailure(event::PanoramaEventType type,
@@ -182,7 +191,14 @@ private:
     void _setMasksVisible(bool visible);
     scene::terrain::PanoramaSphereTerrain* _terrain() const;
 
+    /// The most tellings that wait; where another comes, the oldest goes.
+    static constexpr std::size_t kMostUntold = 4;
+
     base::toolkit::MillisecondTimer _transitionTimer;
+    /// Tellings of moves that memory was too short for, oldest first.
+    std::array<event::PanoramaUpdateActionType, kMostUntold> _untold{};
+    std::size_t _untoldCount = 0;
+    OwedWork _untoldTries;
     bool _ready = false;
     bool _transitionActive = false;
     /// Whether the depth map of the result shown could not be asked for, for want of memory.

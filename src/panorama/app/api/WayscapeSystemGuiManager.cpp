@@ -1,7 +1,9 @@
 #include "panorama/app/api/WayscapeSystemGuiManager.h"
 
+#include "app/IAppEngine.h"
 #include "app/api/gui/GuiLayers.h"
 #include "app/api/gui/Logo.h"
+#include "common/Log.h"
 #include "scene/ISceneManager.h"
 #include "scene/layer/ILayer.h"
 #include "view/IRenderView.h"
@@ -29,6 +31,28 @@ void WayscapeSystemGuiManager::_doInitialize() {
     _logo->setViewPosition(kLogoOffset);
 }
 
+void WayscapeSystemGuiManager::showLogo() {
+    if (!_logo) {
+        return;
+    }
+    _logo->show();
+    if (!_logo->isShow()) {
+        _owed.owe();  // It has said why.
+    }
+}
+
+void WayscapeSystemGuiManager::_onFrame() noexcept {
+    if (!_owed.isDue()) {
+        return;
+    }
+    try {
+        showLogo();
+    } catch (const std::exception& error) {
+        common::log2Error(common::kCoreTag, "the logo is not shown: %s", error.what());
+    }
+    _owed.tried();
+}
+
 void WayscapeSystemGuiManager::onResizeViewport() {
     if (_logo) {
         _logo->updateLogo();
@@ -39,11 +63,14 @@ void WayscapeSystemGuiManager::_doEnable() {
     EnableBillboardSpriteLayer(_renderView, _layer.get());
     _resized = _renderView->subscribe(view::RenderViewEventType::ViewportChanged, this,
                                       &WayscapeSystemGuiManager::onResizeViewport);
+    _frame =
+        _engine->subscribe(AppEngineEventType::Update, this, &WayscapeSystemGuiManager::_onFrame);
 }
 
 void WayscapeSystemGuiManager::_doDisable() {
     DisableBillboardSpriteLayer(_renderView, _layer.get());
     _resized.reset();
+    _frame.reset();
 }
 
 void WayscapeSystemGuiManager::_doRelease() {
@@ -54,6 +81,8 @@ void WayscapeSystemGuiManager::_doRelease() {
         layer->release();
     }
     _resized.reset();
+    _frame.reset();
+    _owed.clear();
 }
 
 }  // namespace orvex::app::api

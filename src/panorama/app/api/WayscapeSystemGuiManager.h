@@ -4,6 +4,7 @@
 
 #include "app/api/ApiManagerBase.h"
 #include "base/event/Subscription.h"
+#include "panorama/app/api/OwedWork.h"
 #include "scene/SceneFwd.h"
 
 namespace orvex::app::api {
@@ -28,15 +29,23 @@ public:
 
     void onResizeViewport();
 
+    /// Shows the logo, as the view's configuration asks; where memory is too short for that, it is
+    /// shown at a later frame.
+    void showLogo();
+
 private:
     void _doInitialize() override;
     void _doRelease() override;
     void _doEnable() override;
     void _doDisable() override;
 
+    void _onFrame() noexcept;
+
     std::shared_ptr<scene::ILayer> _layer;
     std::shared_ptr<gui::LogoGui> _logo;
     base::event::Subscription _resized;
+    base::event::Subscription _frame;
+    OwedWork _owed;
 };
 
 }  // namespace orvex::app::api
