@@ -43,11 +43,37 @@ kinds = [('the map\'s view document', 'map', 'view'),
          ('previews', 'panorama', 'preview'),
          ('masks (16)', 'panorama', 'masks'),
          ('depth maps', 'panorama', 'depth')]
-usual = {'map': 'changed', 'raster': 'changed', 'tilted': 'changed', 'meshes': 'changed',
-         'models': 'changed', 'font': 'changed', 'panorama': '(0,0)(2,0)(2,4)',
-         'panoview': 'changed (0,0)(2,0)(2,4)'}
-failedFirst = {'map': 'failed changed', 'panoview': 'failed changed (0,0)(2,0)(2,4)',
-               'panorama': '(0,3)(0,0)(2,0)(2,4)'}
+usual = {'panorama': '(0,0)(2,0)(2,4)', 'panoview': 'changed (0,0)(2,0)(2,4)'}
+failedFirst = {'panorama': '(0,3)(0,0)(2,0)(2,4)', 'panoview': 'failed changed (0,0)(2,0)(2,4)'}
+failedOnly = {'panorama': '(0,1)', 'panoview': 'failed'}
+partNames = ['panorama', 'depth map', 'preview', 'tiles', 'masks']
+
+
+def heardOf(d):
+    """F: the host heard the failure once, then the view; f: the failure once, and nothing since."""
+    h, v = d.get('heard', '').strip(), d['view']
+    if h == usual.get(v, 'changed'):
+        return ''
+    if h == failedFirst.get(v, 'failed changed'):
+        return ' F'
+    if h == failedOnly.get(v, 'failed'):
+        return ' f'
+    return ' heard ' + h
+
+
+def heldOf(d):
+    """What the engine held that the honest run held and this did not."""
+    held = d.get('held', '').split(' honest=')[0].strip('[]').split()
+    honest = d.get('held', '').split(' honest=')[-1].strip('[]').split() if ' honest=' in d.get('held', '') else []
+    if not honest:
+        return ''
+    if d['view'] not in ('panorama', 'panoview'):
+        return ' held no ' + ' '.join(honest) if not held else ''
+    if not held or held[0] in ('no', '0'):
+        return ' held no panorama'
+    lacking = ['no depth map' if n == 'depth map' else n + ' ' + a
+               for n, a, b in zip(partNames, held, honest) if a != b]
+    return (' held ' + ', '.join(lacking)) if lacking else ''
 
 
 def w(d):
@@ -66,20 +92,11 @@ def cell(d, kind, label=''):
         return label + 'harness failed'
     r = d['req'].get(kind, '?')
     s = '%s%s/%s/%.1f %s' % (label, r, d['conn'], float(d['cpuCase']), w(d))
-    h = d.get('heard', '').strip()
-    v = d['view']
-    if h == usual.get(v, h):
-        pass
-    elif h == failedFirst.get(v):
-        s += ' F'
-    else:
-        s += ' heard ' + h
+    s += heardOf(d)
     if float(d['whole']) < 0 and float(d.get('wholeInBad', -1)) < 0:
-        held = d.get('held', '').split(' honest')[0].strip('[]')
-        if held:
-            s += ' held ' + held
+        s += heldOf(d)
     if d.get('pagesInCache', '0') != '0':
-        s += ', **%s pages cached**' % d['pagesInCache']
+        s += ' **%s pages cached**' % d['pagesInCache']
     if d.get('older'):
         s += ' ' + tag
     return s
