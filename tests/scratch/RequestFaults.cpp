@@ -17,12 +17,16 @@
 #include <thread>
 
 #include "app/api/map/MapViewInfoManager.h"
+#include "app/event/IAppEventManager.h"
+#include "app/event/PanoramaEvent.h"
+#include "base/event/Subscription.h"
 #include "content/AsyncContentManager.h"
 #include "content/asset/AssetManager.h"
 #include "geometry/font/IFontManager.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
 #include "panorama/app/api/DepthMapManager.h"
+#include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "panorama/scene/layer/PanoramaSphereLayers.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
@@ -42,6 +46,7 @@
 #include "support/base/LogCapture.h"
 #include "support/config/TownView.h"
 #include "support/panorama/PanoramaStage.h"
+#include "view/RenderViewEvent.h"
 
 namespace orvex::scratch {
 namespace {
@@ -240,6 +245,8 @@ public:
             return k;
         }
         k["styles"] = {_root + "/styles/"};
+        // The icon sheet comes in the label layer's style document, as its "icon_set".
+        k["iconsheet"] = {_root + "/styles/landcover_label/"};
         k["labels"] = {_root + "/tiles/landcover_label/"};
         k["fonts"] = {"/mapstyle/z/font/"};
         if (_which == "raster") {
@@ -298,6 +305,18 @@ public:
         if (kind == "fonts") {
             return {"/mapstyle/z/font/Display.otf"};
         }
+        if (kind == "view") {
+            return {"/v1/view/ZELv2/orvexmap/" + _viewType()};
+        }
+        if (kind == "iconsheet") {
+            std::vector<std::string> paths;
+            for (const char* key : {"default", "night"}) {
+                for (const char* scale : {"@1.5x", "@2x", "@2.5x", "@3x"}) {
+                    paths.push_back(_root + "/styles/landcover_label/" + key + scale + ".json");
+                }
+            }
+            return paths;
+        }
         if (kind != "styles" || _which == "models" || _which == "meshes" || _which == "font") {
             return {};
         }
@@ -321,6 +340,10 @@ public:
                 .body = std::move(body)};
         };
         if (_which == "models" || _which == "meshes" || _which == "font") {
+            if (kind == "view") {
+                return service::Response{.headers = {{"cache-control", "max-age=0"}},
+                                         .body = _customView};
+            }
             if (kind == "things") {
                 int level = 0, row = 0, column = 0;
                 std::sscanf(request.path.c_str() + 8, "%d/%d/%d", &level, &row, &column);
@@ -337,7 +360,7 @@ public:
             }
             return std::nullopt;
         }
-        if (kind == "styles") {
+        if (kind == "styles" || kind == "iconsheet") {
             const std::string rest = request.path.substr(_root.size() + 8);  // after "/styles/"
             const std::string layer = rest.substr(0, rest.find('/'));
             std::string name = rest.substr(rest.find('/') + 1);
@@ -429,16 +452,17 @@ private:
                                           {"tile", town->url("/things/[z]/[y]/[x]")},
                                           {"styles", array({address})}});
         const Json::Value overlay = object({{"name", "extra"}, {"layers", array({})}});
-        town->serveView(
-            "custom",
+        _customView =
             toText(object({{"terrain", object({{"system", "world"}})},
                            {"technique", "map"},
                            {"maps", object({{"basemap", object({{"layers", array({layer})}})},
-                                            {"overlays", array({overlay})}})}})));
+                                            {"overlays", array({overlay})}})}}));
+        town->serveView("custom", _customView);
     }
 
     std::string _which;
     std::string _root;
+    std::string _customView;
     const service::Atlas _atlas{service::makeSampleTown()};
     std::string _heard;
     bool _lookPending = false;
@@ -531,7 +555,173 @@ private:
     const service::PanoramaPictures _pictures{stage.service.panoramas(), 16};
 };
 
+/// Of a panorama's layer: its tiles with a picture of their own, and the stand-ins of those that
+/// failed, as "drawn/stand-ins".
+std::string drawnOf(const scene::ILayer* layer, const graphics::texture::ITexture* standIn) {
+    if (!layer) {
+        return "-";
+    }
+    int drawn = 0;
+    int standIns = 0;
+    for (const auto& [key, shape] : layer->getContentTiles()) {
+        const auto& material = *shape->getMeshes().at(0)->getRenderables().at(0)->getMaterial();
+        const bool isDrawn =
+            material.getParameter(graphics::material::MaterialType::DiffuseColor).w == 1.0f &&
+            material.getTexture(graphics::texture::TextureLayer::Diffuse).get() != standIn &&
+            shape->getShortfall().isWhole();
+        ++(isDrawn ? drawn : standIns);
+    }
+    return std::to_string(drawn) + "/" + std::to_string(standIns);
+}
+
+/// A panorama view as a host makes it: its view document asked of the service, then the panorama
+/// 3 m from 101 asked by place once the view is built.
+class PanoramaViewScene final : public Stage {
+public:
+    PanoramaViewScene() : town({.width = 200, .height = 150, .panoramaTileSide = 16}) {
+        const std::string base = town.server().baseAddress();
+        _root = town.service().panoramaAddress().substr(base.size());
+    }
+    service::Http2Server& server() override { return town.server(); }
+    test::TestEngine& engine() override { return town.engine; }
+    std::map<std::string, std::vector<std::string>> kinds() override {
+        return {{"view", {kDocument}},
+                {"search", {_root + "/search/"}},
+                {"info", {_root + "/info/"}},
+                {"tiles", {_root + "/images/2021/07/P101/", _root + "/images/2021/07/P101_HD1/"}},
+                {"preview", {_root + "/images/2021/07/P101.jpg"}},
+                {"depth", {_root + "/images/2021/07/P101_W.png"}}};
+    }
+    std::vector<std::string> exactPaths(const std::string& kind) override {
+        return kind == "view" ? std::vector<std::string>{kDocument} : std::vector<std::string>{};
+    }
+    void open() override {
+        app::api::ViewCreateData data;
+        data.name = "wayscape";
+        data.viewport = {0, 0, 200, 150};
+        data.viewInfoChanged = data.viewInfoFailed =
+            std::make_shared<base::event::EventDelegate>([this](const base::event::Event& event) {
+                const auto type = static_cast<view::RenderViewEventType>(event.type);
+                const bool changed = type == view::RenderViewEventType::ViewInfoChanged;
+                _heard += changed ? "changed " : "failed ";
+                _askPending = _askPending || changed;
+            });
+        view = app::api::PanoramaViewInfoManager::CreatePanoramaView(town.engine.get(), data);
+        ask();
+    }
+    void ask() {
+        if (!_askPending || !view || view->isReleasing()) {
+            return;
+        }
+        const auto scenes = app::api::WayscapeSceneManager::Get(town.engine.get(), view.get());
+        if (!scenes) {
+            return;
+        }
+        _askPending = false;
+        if (_listening.empty()) {
+            using app::event::PanoramaEventType;
+            const auto dispatcher = app::event::FindEventDispatcher(
+                *town.engine.get(), *view, app::event::AppEventCategory::Panorama);
+            for (const auto type : {PanoramaEventType::RequestResult,
+                                    PanoramaEventType::SearchResult, PanoramaEventType::Updated}) {
+                _listening.push_back(dispatcher->subscribe(
+                    type, [this, type](const base::event::Event& e,
+                                       const std::shared_ptr<base::object::IObject>& payload) {
+                        if (payload) {
+                            _events += "(" + std::to_string(int(type)) + "," +
+                                       std::to_string(e.detail) + ")";
+                        }
+                    }));
+                _listening.push_back(
+                    dispatcher->subscribe(type, [this, type](const base::event::Event& e) {
+                        _events +=
+                            "(" + std::to_string(int(type)) + "," + std::to_string(e.detail) + ")";
+                    }));
+            }
+        }
+        const service::Panorama& panorama = *town.service().panoramas().find("101");
+        scenes->requestWayscape(
+            "", test::PanoramaStage::fromGrid(panorama.place.x + 3, panorama.place.y), {}, {});
+    }
+    bool idle() override {
+        ask();
+        if (!view) {
+            return true;
+        }
+        return dynamic_cast<content::AsyncContentManager&>(*view->getContentManager()).isIdle();
+    }
+    std::string holds() override {
+        if (!view || view->isReleasing()) {
+            return "no view";
+        }
+        const auto terrain = std::dynamic_pointer_cast<scene::terrain::PanoramaSphereTerrain>(
+            view->getSceneManager()->getTerrain());
+        if (!terrain) {
+            return "no panorama terrain";
+        }
+        std::string held = terrain->getPanoramaId();
+        const auto depthMaps = app::api::DepthMapManager::Get(town.engine.get(), view.get());
+        held += depthMaps && depthMaps->hasDepthmap("101") ? " depth" : " nodepth";
+        const auto* standIn = view->getGraphicsDevice()->getDefaultTexture().get();
+        const auto& scene = *view->getSceneManager();
+        held += " " + drawnOf(scene.getLayer("preview").get(), standIn);
+        held += " " + drawnOf(scene.getLayer("tile").get(), standIn);
+        return held;
+    }
+    bool ready() override { return holds().starts_with("101 depth"); }
+    std::string heard() override { return _heard + _events; }
+    std::optional<service::Response> honestAnswer(const std::string& kind,
+                                                  const service::Request&) override {
+        if (kind != "view") {
+            return std::nullopt;
+        }
+        // The service's own document, as it makes it for this run's port.
+        const std::string root = town.server().baseAddress() + _root;
+        const std::string pictures = root + "/images/";
+        const auto layer = [&](const char* name, const char* document, int minLevel, int maxLevel) {
+            return object({{"name", name},
+                           {"tile", pictures},
+                           {"layer", document},
+                           {"effect", "panorama"},
+                           {"min_level", minLevel},
+                           {"max_level", maxLevel}});
+        };
+        const auto uri = [](const char* type, const std::string& address) {
+            return object({{"type", type}, {"uri", address}});
+        };
+        const Json::Value document =
+            object({{"terrain", object({{"system", "panorama"}})},
+                    {"technique", "panorama"},
+                    {"default_search_range", 100},
+                    {"extended_search_range", 400},
+                    {"request_uris",
+                     array({uri("wayscape_info", root + "/info/"),
+                            uri("wayscape_search", root + "/search/"), uri("depthmap", pictures)})},
+                    {"panorama",
+                     object({{"basepanorama",
+                              object({{"name", "basepanorama"},
+                                      {"layers", array({layer("preview", "pano_preview", 0, 0),
+                                                        layer("tile", "pano_tile", 1, 2)})}})}})}});
+        return service::Response{.headers = {{"cache-control", "max-age=0"}},
+                                 .body = toText(document)};
+    }
+
+    static constexpr const char* kDocument = "/v1/view/ZELv2/orvexmap/orvex_wayscape";
+    test::TownView town;
+    std::shared_ptr<view::IRenderView> view;
+
+private:
+    std::string _root;
+    std::string _heard;
+    std::string _events;
+    bool _askPending = false;
+    std::vector<base::event::Subscription> _listening;
+};
+
 std::unique_ptr<Stage> makeStage(const std::string& view) {
+    if (view == "panoview") {
+        return std::make_unique<PanoramaViewScene>();
+    }
     if (view == "panorama") {
         return std::make_unique<PanoramaScene>();
     }

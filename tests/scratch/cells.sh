@@ -10,4 +10,7 @@ for k in view styles vector labels; do for f in $faults; do [ "$k$f" = viewhtml 
 for f in $faults; do echo "models things $f"; echo "font fonts $f"; done
 for k in search info tiles preview masks depth; do for f in $faults; do echo "panorama $k $f"; done; done
 for f in $faults; do echo "tilted buildings $f"; done
-echo "tilted all goaway"; echo "tilted all nolistener"
+echo "tilted all goaway"; echo "tilted all goaway-close"; echo "tilted all nolistener"
+for f in $faults; do echo "panoview view $f"; echo "map iconsheet $f"; done
+echo "panoview all goaway"; echo "panoview all goaway-close"; echo "panoview all nolistener"
+echo "models view html"

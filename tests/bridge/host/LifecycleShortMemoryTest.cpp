@@ -1496,6 +1496,8 @@ struct RestAsks {
 struct ControllerAsks {
     maps::ServiceSettings settings;
     std::string digest = "a text to digest, longer than a string holds in itself";
+    /// The record of the views' names, as their addition left it; moved in, so made anew.
+    std::vector<maps::ViewInfo> configs;
 };
 
 /// The rest of the host's calls on its map, through `calls`: polylines and plain shapes, the
@@ -1881,9 +1883,14 @@ void askTheRestOfTheMap(maps::OrvexMap& map, RestAsks& asks, Calls& calls) {
 /// The controller's own calls, through `calls`: its settings, as they are, its caches, and its
 /// questions.
 void askOfTheController(maps::OXController& controller, const std::string& viewName,
-                        const ControllerAsks& asks, Calls& calls) {
+                        ControllerAsks& asks, Calls& calls) {
     calls("OXController::setServiceSettings",
           [&] { controller.setServiceSettings(asks.settings); });
+    calls("OXController::setMapConfigs", [&] {
+        if (!asks.configs.empty()) {
+            controller.setMapConfigs(std::exchange(asks.configs, {}));
+        }
+    });
     calls("OXController::enableProMotionSupport",
           [&] { controller.enableProMotionSupport(controller.proMotionSupport()); });
     calls("OXController::clearViewInfoCaches", [&] { controller.clearViewInfoCaches(); });
@@ -2043,6 +2050,13 @@ public:
             _asks.emplace(_centre, *map);
             _rest.emplace(_centre, *map, _town);
         }
+        _controller.configs.clear();
+        if (map) {
+            _controller.configs.push_back(_town);
+        }
+        if (pano) {
+            _controller.configs.push_back(maps::WayscapeInfo("pano", "orvex_wayscape"));
+        }
     }
 
     /// Every call that adds, shows or changes, of the map, the panorama and the controller. The
@@ -2087,7 +2101,7 @@ private:
     std::optional<Asks> _asks;
     std::optional<MoreAsks> _more;
     std::optional<RestAsks> _rest;
-    const ControllerAsks _controller;
+    ControllerAsks _controller;
 };
 
 /// Memory that runs short in the engine's half of the host's calls: the commands that the calls
