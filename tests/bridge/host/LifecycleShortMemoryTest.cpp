@@ -2391,13 +2391,14 @@ public:
 template <long Burst>
 class TheEnginesHalfOfAResize : public LifecycleShortMemory {
 protected:
-    /// Sweeps the engine's half of the map's change of its rectangle to `to` and, memory back,
-    /// to `from`: everything that the engine's threads and its frames do for it, until the map
-    /// comes to rest, with memory short from the N-th allocation on for a while. The map shows
-    /// labels, POIs, a LOD layer, wave texts, the GUI, an info window, a route and shapes, between
-    /// margins. No exception reaches the host; once memory is back, frames alone draw the map at
-    /// `to` as a run that never ran short does, with the view of that size, and the host's
-    /// resize to `from` then draws it as before.
+    /// Sweeps the engine's half of the change of a view's rectangle to `to` and, memory back, to
+    /// `from`: everything that the engine's threads and its frames do for it, until the view
+    /// comes to rest, with memory short from the N-th allocation on for a while. The view is the
+    /// map, or with a panorama the panorama. The map shows labels, POIs, a LOD layer, wave texts,
+    /// the GUI, an info window, a route and shapes, between margins; the panorama its picture
+    /// with its arrows, road names and markers. No exception reaches the host; once memory is
+    /// back, frames alone draw the view at `to` as a run that never ran short does, with the
+    /// view of that size, and the host's resize to `from` then draws it as before.
     void sweepTheResize(const char* what, const maps::Rect& from, const maps::Rect& to) {
         {
             // So that the processing thread, the labels' side task and the rest are the engine's.
@@ -2409,14 +2410,18 @@ protected:
         int moved = 0;
         host.ask(moved);
         EXPECT_EQ(host.calls.takeEscaped(), "");
-        const std::shared_ptr<maps::OrvexMap>& map = host.map;
-        ASSERT_TRUE(map);
-        map->setMargins({.top = 20, .left = 10, .bottom = 30, .right = 40});
+        const std::shared_ptr<maps::ViewBase> view =
+            views() == Views::Map ? std::shared_ptr<maps::ViewBase>(host.map)
+                                  : std::shared_ptr<maps::ViewBase>(host.pano);
+        ASSERT_TRUE(view);
+        if (host.map) {
+            host.map->setMargins({.top = 20, .left = 10, .bottom = 30, .right = 40});
+        }
         const std::shared_ptr<app::IAppEngine> engine = stage->host.container->getEngine();
         const auto viewSize = [&] {
-            const auto view = engine->getRenderView("map");
+            const auto rendered = engine->getRenderView(view->viewName());
             const auto area =
-                view ? view->getViewport().getRectangle() : base::toolkit::RectangleI{};
+                rendered ? rendered->getViewport().getRectangle() : base::toolkit::RectangleI{};
             return std::pair(area.width, area.height);
         };
         const auto sizeOf = [](const maps::Rect& rect) {
@@ -2424,7 +2429,7 @@ protected:
                              static_cast<std::int32_t>(rect.height));
         };
         const auto resized = [&](const maps::Rect& rect) {
-            map->setViewRect(rect);
+            view->setViewRect(rect);
             return settled(*stage);
         };
         // What a run that never ran short draws at each size.
@@ -2451,12 +2456,12 @@ protected:
         sweep<FailingInTheResize<Burst>>(
             name.c_str(),
             [&] {
-                map->setViewRect(to);
+                view->setViewRect(to);
                 (void)application.comeToRest(*stage->host.container, kGenerousDeadline);
                 allocations = std::max(allocations, FailingInTheEngineThreads::allocations());
             },
             [&](long point) {
-                EXPECT_EQ(map->viewRect(), to) << "point " << point;
+                EXPECT_EQ(view->viewRect(), to) << "point " << point;
                 EXPECT_LT(unlike(after), 200) << "point " << point;
                 EXPECT_EQ(viewSize(), sizeOf(to)) << "point " << point;
                 EXPECT_LT(countDifferences(resized(from), before), 200) << "point " << point;
@@ -2482,7 +2487,8 @@ TEST_P(OneEngineAllocationOfAResize, BackToTheWholeContainerDrawsItWholeOnceMemo
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, OneEngineAllocationOfAResize,
-                         testing::ValuesIn(pointsOf(kResizeShares, {Views::Map})), testNameOf);
+                         testing::ValuesIn(pointsOf(kResizeShares, {Views::Map, Views::Panorama})),
+                         testNameOf);
 
 using EngineAllocationsOfAResizeForAWhile = TheEnginesHalfOfAResize<kBurst>;
 
@@ -2495,7 +2501,8 @@ TEST_P(EngineAllocationsOfAResizeForAWhile, BackToTheWholeContainerDrawsItWholeO
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineAllocationsOfAResizeForAWhile,
-                         testing::ValuesIn(pointsOf(kResizeShares, {Views::Map})), testNameOf);
+                         testing::ValuesIn(pointsOf(kResizeShares, {Views::Map, Views::Panorama})),
+                         testNameOf);
 
 using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
