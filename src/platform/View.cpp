@@ -112,14 +112,30 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+    if (!_layOutWaiting()) {
+        common::log2Error(common::kApiTag,
+                          "a layout pass waits for the next turn: memory is too short for it");
+    }
+}
+
+bool View::_layOutWaiting() {
     // Taken first, since a layout pass may run the host's code, which may do anything to the tree.
-    const std::vector subviews = _subviews;
+    // Where memory is too short for the list, the subviews' passes stay scheduled for the next
+    // turn.
+    std::vector<std::shared_ptr<View>> subviews;
+    bool whole = true;
+    try {
+        subviews = _subviews;
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
     if (_pendingLayout) {
         _layOut();
     }
     for (const auto& subview : subviews) {
-        subview->layoutIfNeeded();
+        whole = subview->_layOutWaiting() && whole;
     }
+    return whole;
 }
 
 std::shared_ptr<View> View::hitTest(const Point& point) const {

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/TestViews.h"
+#include "support/base/ErrorLines.h"
 #include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
 #include "support/platform/IsolatedApplication.h"
 #include "support/platform/Pixels.h"
+#include "support/platform/SparedDriver.h"
 
 namespace orvex::platform {
 namespace {
@@ -207,6 +210,169 @@ TEST_F(ViewTest, AScreenshotThatMemoryRunsOutForIsNullWithOneLineAndTheNextIsWho
     }
     // The layers' list, the canvas, each layer's read-back and the picture made of them.
     EXPECT_GE(points, 4);
+}
+
+/// A host's calls, each made with every allocation failing from the N-th on, once and for a while,
+/// for every N until one runs whole.
+struct ShortCall {
+    const char* name;
+    /// Whether the header lets it throw `std::bad_alloc`, having changed nothing.
+    bool mayThrow;
+    std::function<void()> call;
+    /// What the host can see of what it changes.
+    std::function<std::string()> state;
+    /// Whether a call that ran short without a throw left one error line.
+    bool saysSo = true;
+    /// Done before each point, with memory whole.
+    std::function<void()> prepare = [] {};
+};
+
+/// Every frame of the tree, with its subviews, from back to front.
+std::string Describe(const View& view) {
+    const Rect& frame = view.frame();
+    std::string text = "(" + std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
+                       std::to_string(frame.width) + " " + std::to_string(frame.height);
+    for (const auto& subview : view.subviews()) {
+        text += Describe(*subview);
+    }
+    return text + ")";
+}
+
+/// Checks what each point leaves: a throw only where the header names one, and then nothing
+/// changed; else one error line where it ran short, and none where it ran whole.
+void SweepShortCalls(const ShortCall& sweep) {
+    for (const long burst : {1L, 1L << 40}) {
+        for (long points = 0;; ++points) {
+            sweep.prepare();
+            const std::string before = sweep.state();
+            bool threw = false;
+            bool failed = false;
+            const test::ErrorLines errors("");
+            {
+                const test::FailingAllocation failing(points, burst);
+                try {
+                    sweep.call();
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                failed = test::FailingAllocation::hasFailed();
+            }
+            const std::string at = std::string(sweep.name) + " at " + std::to_string(points) +
+                                   (burst > 1 ? " for a while" : " once");
+            if (threw) {
+                EXPECT_TRUE(sweep.mayThrow) << at;
+                EXPECT_EQ(sweep.state(), before) << at;
+            } else if (failed && sweep.saysSo) {
+                EXPECT_EQ(errors.count(), 1) << at;
+            }
+            if (!failed) {
+                EXPECT_EQ(errors.count(), 0) << at;
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(ViewTest, EachCallOfAViewThatMemoryRunsOutForAnswersAsItsHeaderSays) {
+    const test::SparedDriver driver;
+    const auto wide = add({10, 10, 180, 50});
+    wide->setAutoresizing({.flexibleWidth = true});
+    const auto inner = std::make_shared<RecordingView>(Rect{0, 0, 180, 50});
+    inner->setAutoresizing({.flexibleWidth = true});
+    wide->addSubview(inner);
+    const auto flag = add<FlagView>({150, 20, 100, 40});
+    flag->present(200, 80);
+    GLContext::ClearCurrent();
+    const auto loose = std::make_shared<RecordingView>(Rect{1, 2, 3, 4});
+    const auto tree = [&] { return Describe(window); };
+    bool wider = false;
+    const auto laidOut = [&] { return std::to_string(wide->layoutCount) + tree(); };
+    std::shared_ptr<View> hit;
+    std::vector<PlacedLayer> layers;
+    ImagePtr picture;
+
+    const ShortCall calls[] = {
+        {"setFrame", true,
+         [&] {
+             wide->setFrame({0, 0, (wider = !wider) ? 300.0 : 180.0, 50});
+         },
+         tree},
+        {"addSubview", true, [&] { window.addSubview(loose); }, tree},
+        {"insertSubview", true, [&] { window.insertSubview(inner, 0); }, tree},
+        {"removeFromSuperview", true, [&] { loose->removeFromSuperview(); }, tree},
+        {"setNeedsLayout", true, [&] { wide->setNeedsLayout(); },
+         [&] {
+             RunLoop::Current().tick();
+             return laidOut();
+         }},
+        {"layoutIfNeeded", false, [&] { window.layoutIfNeeded(); }, laidOut, true,
+         [&] {
+             wide->setFrame({0, 0, (wider = !wider) ? 300.0 : 180.0, 50});
+         }},
+        {"hitTest", false,
+         [&] {
+             hit = window.hitTest({20, 20});
+         },
+         tree, false},
+        {"setScrollRecognizer", false, [&] { loose->setScrollRecognizer([](const auto&) {}); },
+         tree, false},
+        {"placedLayers", true, [&] { layers = window.placedLayers(); }, tree},
+        {"lastPresentTime", false, [&] { (void)window.lastPresentTime(); }, tree, false},
+        {"snapshot", false, [&] { picture = window.snapshot(); }, tree},
+    };
+    for (const ShortCall& call : calls) {
+        SweepShortCalls(call);
+    }
+    // Once memory is back, each did what it was asked.
+    EXPECT_EQ(hit, wide);
+    EXPECT_EQ(layers.size(), 1u);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(test::pixelAt(*picture, 300, 40), FlagView::kRed);
+    EXPECT_EQ(inner->superview(), &window);
+    RunLoop::Current().tick();
+    const int layouts = wide->layoutCount;
+    wide->setFrame({0, 0, (wider = !wider) ? 300.0 : 180.0, 50});
+    bool threw = false;
+    try {
+        // What a layout pass that ran short did not reach waits for the next turn.
+        const test::FailingAllocation failing(0, 1L << 40);
+        window.layoutIfNeeded();
+    } catch (const std::bad_alloc&) {
+        threw = true;
+    }
+    EXPECT_FALSE(threw);
+    RunLoop::Current().tick();
+    EXPECT_EQ(wide->layoutCount, layouts + 1);
+}
+
+TEST_F(ViewTest, EachCallOfAWindowThatMemoryRunsOutForAnswersAsItsHeaderSays) {
+    const auto filling = std::make_shared<RecordingView>();
+    const auto scrolled = add({0, 0, 100, 100});
+    const auto tree = [&] { return Describe(window); };
+    const auto scrolls = [&] { return std::to_string(scrolled->scrolls.size()) + tree(); };
+    const auto touches = [&] { return std::to_string(scrolled->calls.size()) + tree(); };
+    bool began = false;
+    bool touching = false;
+    const std::vector<Contact> finger{{1, {10, 10}}};
+
+    const ShortCall calls[] = {
+        {"addFillingSubview", true, [&] { window.addFillingSubview(filling); }, tree},
+        {"sendScroll", false,
+         [&] {
+             using enum ScrollGesture::State;
+             window.sendScroll({20, 20}, {(began = !began) ? Began : Ended, {5, -10}});
+         },
+         scrolls},
+        {"sendTouches", false,
+         [&] { window.sendTouches((touching = !touching) ? Began : Ended, finger); }, touches},
+    };
+    for (const ShortCall& call : calls) {
+        SweepShortCalls(call);
+    }
+    EXPECT_EQ(filling->superview(), &window);
+    EXPECT_EQ(filling->frame(), window.bounds());
+    window.resize(600, 300);
+    EXPECT_EQ(filling->frame(), (Rect{0, 0, 300, 150}));
 }
 
 TEST(GLContextScope, GivesTheOuterContextBack) {

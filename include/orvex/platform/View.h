@@ -69,10 +69,13 @@ public:
     void removeFromSuperview();
 
     /// Has `layoutSubviews` called in the run loop's next turn, before anything is drawn. Asking
-    /// again before then changes nothing.
+    /// again before then changes nothing. Where memory is too short for it, it throws
+    /// `std::bad_alloc`, and no pass waits that did not before.
     void setNeedsLayout();
 
-    /// Runs the layout passes that this view and those inside it are waiting for, now.
+    /// Runs the layout passes that this view and those inside it are waiting for, now. Where
+    /// memory is too short to reach them all, those it did not reach run at the run loop's next
+    /// turn, as they would have, with one error line and nothing thrown.
     void layoutIfNeeded();
 
     /// The frontmost, innermost view inside this one at a point of this one; null if there is none.
@@ -95,7 +98,8 @@ public:
     /// Null for a view that does not draw.
     virtual const Layer* layer() const { return nullptr; }
 
-    /// The pictures of this view and of those inside it, from back to front.
+    /// The pictures of this view and of those inside it, from back to front. Where memory is too
+    /// short for the list, it throws `std::bad_alloc`: no list would be the right answer.
     std::vector<PlacedLayer> placedLayers() const;
 
     /// When any of them was last presented. A map presents only when it has changed. It allocates
@@ -122,6 +126,8 @@ private:
     /// Lists this view and the subviews that its new frame resizes, each with its new frame.
     void _planResize(const Rect& frame, std::vector<Resize>& resizes);
     void _layOut();
+    /// `layoutIfNeeded`'s work; false where memory was too short to reach every view.
+    bool _layOutWaiting();
     void _collectLayers(const Point& origin, std::vector<PlacedLayer>& layers) const;
     /// The screenshot, which may throw where memory runs short.
     ImagePtr _paintLayers() const;
