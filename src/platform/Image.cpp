@@ -1,6 +1,10 @@
 #include <orvex/platform/Image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -57,12 +61,13 @@ ImagePtr NoRoomFor(const char* what, const std::bad_alloc& error) {
 }  // namespace
 
 ImagePtr Image::FromFile(const std::string& path) {
-    std::error_code error;
-    const std::uintmax_t length = std::filesystem::file_size(path, error);
-    if (error || length > kLargestEncoding) {
-        return nullptr;
-    }
     try {
+        // The path's own copy, which the size is asked through, may find no memory either.
+        std::error_code error;
+        const std::uintmax_t length = std::filesystem::file_size(path, error);
+        if (error || length > kLargestEncoding) {
+            return nullptr;
+        }
         std::vector<std::uint8_t> encoded(length);
         std::ifstream file(path, std::ios::binary);
         file.read(reinterpret_cast<char*>(encoded.data()), static_cast<std::streamsize>(length));
@@ -139,10 +144,22 @@ bool Image::writePng(const std::string& path) const {
     if (png.empty()) {
         return false;
     }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    return !file.fail();
+    // Written without a stream, whose buffer would be allocated after the file was emptied: with
+    // the encoding in hand, nothing here allocates, so memory that runs short leaves it as it was.
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) {
+        return false;
+    }
+    bool whole = true;
+    for (std::size_t done = 0; whole && done < png.size();) {
+        const ssize_t count = ::write(file, png.data() + done, png.size() - done);
+        if (count > 0) {
+            done += static_cast<std::size_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            whole = false;
+        }
+    }
+    return ::close(file) == 0 && whole;
 }
 
 const std::string& Image::assetId(const std::function<std::string(Bytes png)>& derive) const {

@@ -17,6 +17,7 @@
 #include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/RunTool.h"
+#include "support/base/ShortCalls.h"
 #include "support/platform/IsolatedApplication.h"
 #include "support/platform/Pixels.h"
 
@@ -245,6 +246,38 @@ TEST(Image, AnEncodingOrANameThatMemoryRanShortForIsMadeByTheNextCall) {
             break;
         }
     }
+}
+
+TEST(Image, EachCallThatMemoryRunsOutForAnswersAsItsHeaderSays) {
+    const test::TempDirectory directory;
+    const std::string source = test::fixturePath("image/ramp.png");
+    const std::string written = directory.write("written.png", "as it was");
+    const std::vector<std::uint8_t> pixels(8 * 8 * 4, 90);
+    std::vector<std::uint8_t> given;
+    ImagePtr read;
+    ImagePtr made;
+    ImagePtr unwritten;
+    bool wrote = false;
+    const auto answer = [](const ImagePtr& image) { return std::string(image ? "image" : "none"); };
+
+    const test::ShortCall calls[] = {
+        {"FromFile", false, [&] { read = Image::FromFile(source); }, [&] { return answer(read); }},
+        {"FromPixels", false, [&] { made = Image::FromPixels(8, 8, std::move(given)); },
+         [&] { return answer(made); }, true, [&] { given = pixels; }},
+        // A picture not yet encoded, so that the encoding runs short too.
+        {"writePng", false, [&] { wrote = unwritten->writePng(written); },
+         [&] { return test::readFile(written); }, false,
+         [&] { unwritten = Image::FromPixels(8, 8, pixels); }, true},
+    };
+    for (const test::ShortCall& call : calls) {
+        test::SweepShortCalls(call);
+    }
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width(), Image::FromFile(source)->width());
+    ASSERT_TRUE(made);
+    EXPECT_THAT(made->pixels(), ElementsAreArray(pixels));
+    EXPECT_TRUE(wrote);
+    EXPECT_THAT(Image::FromFile(written)->pixels(), ElementsAreArray(pixels));
 }
 
 TEST(Image, IsEncodedLookingForRunsAlone) {

@@ -56,7 +56,8 @@ public:
     /// for it, where memory is too short.
     Bytes pngData() const;
 
-    /// Writes `pngData` to a file, replacing it, and says whether all of it was written.
+    /// Writes `pngData` to a file, replacing it, and says whether all of it was written. Where
+    /// memory is too short for the encoding, it answers false, and the file is as it was.
     [[nodiscard]] bool writePng(const std::string& path) const;
 
     /// The name under which maps keep their copy of this image. The first call has `derive` work it
