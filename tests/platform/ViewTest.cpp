@@ -1,6 +1,7 @@
 #include <orvex/platform/View.h>
 
 #include <gmock/gmock.h>
+#include <orvex/platform/Screen.h>
 #include <orvex/platform/Window.h>
 
 #include <algorithm>
@@ -306,6 +307,7 @@ TEST_F(ViewTest, EachCallOfAWindowThatMemoryRunsOutForAnswersAsItsHeaderSays) {
     bool began = false;
     bool touching = false;
     const std::vector<Contact> finger{{1, {10, 10}}};
+    double scale = 0;
 
     const ShortCall calls[] = {
         {"addFillingSubview", true, [&] { window.addFillingSubview(filling); }, tree},
@@ -315,12 +317,14 @@ TEST_F(ViewTest, EachCallOfAWindowThatMemoryRunsOutForAnswersAsItsHeaderSays) {
              window.sendScroll({20, 20}, {(began = !began) ? Began : Ended, {5, -10}});
          },
          scrolls},
+        {"Screen::Main", false, [&] { scale = Screen::Main().scale; }, tree, false},
         {"sendTouches", false,
          [&] { window.sendTouches((touching = !touching) ? Began : Ended, finger); }, touches},
     };
     for (const ShortCall& call : calls) {
         SweepShortCalls(call);
     }
+    EXPECT_EQ(scale, 2);
     EXPECT_EQ(filling->superview(), &window);
     EXPECT_EQ(filling->frame(), window.bounds());
     window.resize(600, 300);

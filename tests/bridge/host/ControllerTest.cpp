@@ -52,6 +52,7 @@ TEST_F(ControllerTest, CallsThatMemoryIsTooShortForAnswerAsTheHeaderSays) {
             report = controller.getStateDescMessage();
             digest = OXController::createMD5("a text of the old town, longer than a short string");
             bundle = APIResources::resourceBundle();
+            host.container->setPreferredFPS(30);
         });
     }
     EXPECT_EQ(report, "");

@@ -2,6 +2,7 @@
 #include <orvex/maps/OrvexMap.h>
 
 #include "public_api/views/LanInterface.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/public_api/MockBridge.h"
 
@@ -342,6 +343,19 @@ TEST_F(WaveTexts, ShareTheLayersIdsWithItsPoisAndSendWhatTheyHold) {
     layer->removeWaveTexts({"agpL1", "unknown"});
     map->getLabelManager()->addWaveTextStyle({.styleID = "w", .styles = {{}}});
     EXPECT_THAT(layer->getAllWaveTexts(), IsEmpty());
+}
+
+TEST_F(LabelLayers, TakeTheirRulesOfCompetitionWithoutAllocating) {
+    {
+        const test::FailingAllocation failing(0, 1 << 20);
+        layer->setCompetitionType(CompetitionType::UpperSame);
+        layer->setCompetitionUnit(CompetitionUnit::IconFirst);
+        layer->setOrderType(OrderingType::ShortestDistanceFromLeftBottom);
+        EXPECT_FALSE(test::FailingAllocation::hasFailed());
+    }
+    EXPECT_EQ(layer->competitionType(), CompetitionType::UpperSame);
+    EXPECT_EQ(layer->competitionUnit(), CompetitionUnit::IconFirst);
+    EXPECT_EQ(layer->orderType(), OrderingType::ShortestDistanceFromLeftBottom);
 }
 
 }  // namespace

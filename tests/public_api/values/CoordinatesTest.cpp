@@ -6,6 +6,7 @@
 #include "public_api/values/OXCoordConverter.h"
 #include "public_api/values/OXLogger.h"
 #include "support/base/LogCapture.h"
+#include "support/base/ShortCalls.h"
 
 namespace orvex::maps {
 namespace {
@@ -99,6 +100,37 @@ TEST(Registries, StartOutFilledAndCanBeReplaced) {
     Logger::registered().logWarn("unheard");
     Logger::registerType<bridge::OXLogger>();
     EXPECT_THAT(log.lines(), ElementsAre("[W][API] 100%s %n"));
+}
+
+TEST(Registries, AskAndReplaceWithoutAllocating) {
+    struct Flat : bridge::OXCoordConverter {
+        GeoCoordinate fromWTMToWGS84(CartesianCoordinate) const override { return {1, 2}; }
+    };
+    struct Silent : bridge::OXLogger {
+        void logWarn(std::string_view) const override {}
+    };
+    GeoCoordinate converted;
+    const test::ShortCall calls[] = {
+        {"CoordConverter", false,
+         [&] {
+             CoordConverter::registerType<Flat>();
+             converted = CoordConverter::registered().fromWTMToWGS84({});
+             CoordConverter::registerType<bridge::OXCoordConverter>();
+         },
+         [] { return std::string(); }, false},
+        {"Logger", false,
+         [] {
+             Logger::registerType<Silent>();
+             Logger::registered().logWarn("unheard");
+             Logger::registerType<bridge::OXLogger>();
+         },
+         [] { return std::string(); }, false},
+    };
+    for (const test::ShortCall& call : calls) {
+        test::SweepShortCalls(call);
+    }
+    EXPECT_EQ(converted.longitude, 1);
+    EXPECT_EQ(converted.latitude, 2);
 }
 
 }  // namespace

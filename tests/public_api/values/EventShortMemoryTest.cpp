@@ -110,5 +110,29 @@ TEST(EventShortOfMemory, ARaisingCallsEachHandlerOnceWhereMemoryIsShortWhateverT
     EXPECT_EQ(listener->heard, std::string(128, '!') + 'c');
 }
 
+TEST(EventShortOfMemory, ADisposalAllocatesNothingDuringARaisingOrOutsideOne) {
+    const auto listener = std::make_shared<Listener>();
+    OXEvent<char> event;
+    DisposableEventHandler first;
+    DisposableEventHandler second = event.addHandler(listener, &Listener::hear);
+    first = event.addHandler(listener, [&](const char&) {
+        second.dispose();
+        first.dispose();
+        DisposableEventHandler().dispose();
+    });
+    {
+        const test::FailingAllocation failing(0, 1 << 20);
+        EXPECT_NO_THROW(event.raise('a'));
+    }
+    EXPECT_EQ(listener->heard, "a");
+    event.raise('b');
+    EXPECT_EQ(listener->heard, "a") << "both were removed";
+    {
+        const test::FailingAllocation failing(0, 1 << 20);
+        second.dispose();
+        EXPECT_FALSE(test::FailingAllocation::hasFailed());
+    }
+}
+
 }  // namespace
 }  // namespace orvex::maps

@@ -4,6 +4,7 @@
 
 #include "public_api/views/LanInterface.h"
 #include "support/Paths.h"
+#include "support/base/ShortCalls.h"
 #include "support/platform/IsolatedApplication.h"
 #include "support/public_api/MockBridge.h"
 
@@ -251,6 +252,16 @@ TEST(APIResources, TheApplicationsOwnBundleComesFirstAndTheFrameworksLast) {
         resources.write(name + "/file", "");
         EXPECT_EQ(APIResources::resourceBundle(true)->path, resources.path(name));
     }
+}
+
+TEST(APIResources, ABundleThatMemoryRunsOutForIsNothingWithOneLineAndTheNextCallFindsIt) {
+    const test::IsolatedApplication isolated;
+    std::optional<platform::Bundle> bundle;
+    test::SweepShortCalls({"resourceBundle", false,
+                           [&] { bundle = APIResources::resourceBundle(); },
+                           [&] { return std::string(bundle ? "found" : "nothing"); }});
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->path + "/assets", test::bundlePath());
 }
 
 }  // namespace
