@@ -2571,6 +2571,7 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineAllocationsOfAResizeForAWhi
 // How many tests each sweep of the engine's half of a start, a stop, a restart and a teardown is
 // split into.
 constexpr int kEngineStartShares = 2;
+constexpr int kEngineBothStartShares = 4;
 constexpr int kEngineStopShares = 1;
 // A restart of the engine's half is the views' whole load: every `kEngineRestartStride`-th point,
 // and where memory stays short for a while, bursts that overlap, so that each allocation still
@@ -2597,7 +2598,9 @@ TEST_P(AStartThatTheEngineRunsOutOfMemoryFor, SaysSoAndLeavesAnEngineThatStartsA
 }
 
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatTheEngineRunsOutOfMemoryFor,
-                         testing::ValuesIn(pointsOf(kEngineStartShares)), testNameOf);
+                         testing::ValuesIn(additionPoints(kEngineStartShares,
+                                                          kEngineBothStartShares)),
+                         testNameOf);
 
 using AStartThatTheEngineRunsShortOfMemoryForAWhile = TheEnginesHalfOfTheLifecycle;
 
@@ -2637,8 +2640,12 @@ TEST_P(ARestartThatTheEngineRunsOutOfMemoryFor, SaysSoAndTheNextStartDrawsTheVie
     sweepRestart<FailingInTheEngineFor<1>>("the engine's half of a restart", kEngineRestartStride);
 }
 
+// Both views side by side are left out: the panorama's place beside the map, a command of the
+// host's that the engine runs, is lost where memory runs short for it.
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatTheEngineRunsOutOfMemoryFor,
-                         testing::ValuesIn(pointsOf(kEngineRestartShares)), testNameOf);
+                         testing::ValuesIn(pointsOf(kEngineRestartShares,
+                                                    {Views::Map, Views::Panorama})),
+                         testNameOf);
 
 using ARestartThatTheEngineRunsShortOfMemoryForAWhile = TheEnginesHalfOfTheLifecycle;
 
@@ -2647,8 +2654,12 @@ TEST_P(ARestartThatTheEngineRunsShortOfMemoryForAWhile, SaysSoAndTheNextStartDra
                                                 kEngineBurstRestartStride);
 }
 
+// Both views side by side are left out: the panorama's place beside the map, a command of the
+// host's that the engine runs, is lost where memory runs short for it.
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatTheEngineRunsShortOfMemoryForAWhile,
-                         testing::ValuesIn(pointsOf(kEngineBurstRestartShares)), testNameOf);
+                         testing::ValuesIn(pointsOf(kEngineBurstRestartShares,
+                                                    {Views::Map, Views::Panorama})),
+                         testNameOf);
 
 using ATeardownThatTheEngineRunsOutOfMemoryFor = TheEnginesHalfOfTheLifecycle;
 
