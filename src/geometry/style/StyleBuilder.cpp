@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -593,6 +594,9 @@ StyleBuilder::StylesSets StyleBuilder::BuildStylesSet(const Json::Value& root, O
     labels->initialize();
     try {
         readStyleFile(*lines, *labels, root, option);
+    } catch (const std::bad_alloc&) {
+        // Not the document's fault: the caller keeps the style as lacking, to be read again.
+        throw;
     } catch (const std::exception&) {
         common::log2Error(common::kCoreTag, "failed to parse style file");
     }

@@ -60,8 +60,10 @@ public:
     using StylesSets =
         std::pair<std::shared_ptr<style::IStylesSet>, std::shared_ptr<style::ILabelStylesSet>>;
 
-    /// Reads "icon_set", "font_set" and "style_set" into two initialized, unnamed sets. Never
-    /// throws: a malformed member is logged and ends the reading, and what came before it stays.
+    /// Reads "icon_set", "font_set" and "style_set" into two initialized, unnamed sets. A
+    /// malformed member is logged and ends the reading, and what came before it stays; where memory
+    /// runs short, `std::bad_alloc` leaves and nothing is given, so that the document is read
+    /// again rather than kept in part.
     /// The icon sheet is decoded only once there is room for it among the sheets that the
     /// process decodes (`IconSheetMemory`), and waits for it; a reading stopped meanwhile has no
     /// icons.

@@ -269,6 +269,18 @@ public:
     explicit FailingFor(long allowed) : FailingAllocation(allowed, Burst) {}
 };
 
+/// All that the engine does on its own threads and in its frames, with `Burst` allocations in a
+/// row failing from the N-th on.
+template <long Burst>
+class FailingInTheEngineFor : public FailingInTheEngineThreads {
+public:
+    explicit FailingInTheEngineFor(long allowed) : FailingInTheEngineThreads(allowed, Burst) {}
+};
+
+/// Whether `Failing` fails the engine's half, rather than the UI thread's.
+template <class Failing>
+constexpr bool kInTheEngine = std::is_base_of_v<FailingInTheEngineThreads, Failing>;
+
 /// How many allocations in a row fail in the sweeps of memory that stays short: more than a stop
 /// or a release of one view makes in its longest step.
 constexpr long kBurst = 400;
@@ -434,13 +446,19 @@ struct Share {
 };
 
 /// Fails the N-th allocation of this thread (or what `Failing` fails) within `operation`, for each
-/// N of `share` in turn until it runs without a failure; after each, `check` runs with memory back.
-/// With a `stride`, only every `stride`-th N is a point, and the shares cover those.
+/// N of `share` in turn until it runs without a failure, or up to `until`; after each, `check` runs
+/// with memory back. With a `stride`, only every `stride`-th N is a point, and the shares cover
+/// those.
 template <class Failing = FailingAllocation>
 Figures sweep(const Share& share, const std::function<void()>& operation,
-              const std::function<void(long)>& check, long stride = 1) {
+              const std::function<void(long)>& check, long stride = 1,
+              long until = std::numeric_limits<long>::max()) {
     Figures figures;
     for (long allowed = share.index * stride;; allowed += share.count * stride) {
+        if (allowed >= until) {
+            figures.points = static_cast<int>(until);
+            return figures;
+        }
         std::string escaped;
         bool failed = false;
         {
@@ -545,16 +563,47 @@ protected:
 
     template <class Failing = FailingAllocation>
     Figures sweep(const char* what, const std::function<void()>& operation,
-                  const std::function<void(long)>& check, long stride = 1) {
+                  const std::function<void(long)>& check, long stride = 1,
+                  long until = std::numeric_limits<long>::max()) {
         const Share& share = GetParam().share;
         const auto began = std::chrono::steady_clock::now();
-        const Figures figures = test::sweep<Failing>(share, operation, check, stride);
+        // Of the engine's half: the most allocations that it made at one point.
+        long allocations = 0;
+        const Figures figures = test::sweep<Failing>(
+            share, operation,
+            [&](long point) {
+                if constexpr (kInTheEngine<Failing>) {
+                    allocations = std::max(allocations, FailingInTheEngineThreads::allocations());
+                }
+                check(point);
+            },
+            stride, until);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         std::printf("%s, %s%s, share %d of %d: %d of %d points, every %ld, %d escaped, %.1f s\n",
                     what, GetParam().metal ? "Metal " : "", nameOf(views()).c_str(),
                     share.index + 1, share.count, figures.swept, figures.points, stride,
                     figures.escaped, took.count());
+        if constexpr (kInTheEngine<Failing>) {
+            std::printf("%s: the engine made at most %ld allocations for it\n", what, allocations);
+        }
         return figures;
+    }
+
+    /// `operation`, and where `Failing` fails the engine's half, the frames that follow it until
+    /// the views come to rest, which that half counts in.
+    template <class Failing>
+    std::function<void()> withItsFrames(std::function<void()> operation) {
+        if constexpr (!kInTheEngine<Failing>) {
+            return operation;
+        } else {
+            return [this, operation = std::move(operation)] {
+                operation();
+                if (const auto engine = stage->host.container->getEngine()) {
+                    const FailingInTheEngineThreads::Frames frames(*engine);
+                    (void)application.comeToRest(*stage->host.container, kGenerousDeadline);
+                }
+            };
+        }
     }
 
     /// Whether a start said what came of it: one whose engine says that it failed has not
@@ -578,7 +627,7 @@ protected:
         stage.emplace(application, views());
         const ErrorLines errors("Error while start");
         sweep<Failing>(
-            what, [&] { stage->start(&errors); },
+            what, withItsFrames<Failing>([&] { stage->start(&errors); }),
             [&](long point) {
                 expectStartSaidSo(point, std::is_same_v<Failing, FailingAllocation>);
                 stage->stop();
@@ -591,26 +640,52 @@ protected:
     }
 
     /// Sweeps a stop and a start of the engine that drew the views: the same engine, whose
-    /// workers and font manager outlive its stop. The host adds its views again once it starts.
+    /// workers and font manager outlive its stop. The host adds its views again once it starts:
+    /// where the engine's half runs short, as part of the restart, whose views are then drawn
+    /// whole once memory is back without the host's doing anything. That half's points are the
+    /// allocations of a restart that never ran short: past them, an allocation is one of the
+    /// work that a failure made.
     template <class Failing>
     void sweepRestart(const char* what, long stride = 1) {
         startStage();
         const ErrorLines errors("Error while start");
+        bool added = false;
+        const auto restart = withItsFrames<Failing>([&] {
+            stage->stop();
+            stage->start(&errors);
+            if constexpr (kInTheEngine<Failing>) {
+                added = stage->addViews();
+            }
+        });
+        long until = std::numeric_limits<long>::max();
+        if constexpr (kInTheEngine<Failing>) {
+            {
+                const Failing none(std::numeric_limits<long>::max());
+                restart();
+                until = FailingInTheEngineThreads::allocations();
+            }
+            EXPECT_TRUE(added);
+        }
         sweep<Failing>(
-            what,
-            [&] {
-                stage->stop();
-                stage->start(&errors);
-            },
+            what, restart,
             [&](long point) {
                 expectStartSaidSo(point, std::is_same_v<Failing, FailingAllocation>);
                 // The host hears that the frames did not start, and asks again.
                 if (stage->host.controller.engineStarted() && !stage->host.controller.rendering()) {
                     stage->host.controller.startRendering();
                 }
+                if constexpr (kInTheEngine<Failing>) {
+                    // No view is ready on an engine that did not start.
+                    EXPECT_TRUE(stage->started || !added) << "point " << point;
+                    if (added) {
+                        EXPECT_LT(differencesOnceAskedAgain(*stage), 200) << "point " << point;
+                    }
+                    // The host takes back what it could not add, and adds it again.
+                    stage->removeViews();
+                }
                 expectSound(*stage, point);
             },
-            stride);
+            stride, until);
     }
 
     /// Sweeps the addition of the views to a started engine, without the host's calls that follow
@@ -2381,13 +2456,6 @@ INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineRemovalsThatMemoryRunsShort
 /// How many tests each sweep of the engine's half of a resize is split into.
 constexpr int kResizeShares = 4;
 
-/// The engine's half of a resize, with `Burst` allocations in a row failing from the N-th on.
-template <long Burst>
-class FailingInTheResize : public FailingInTheEngineThreads {
-public:
-    explicit FailingInTheResize(long allowed) : FailingInTheEngineThreads(allowed, Burst) {}
-};
-
 template <long Burst>
 class TheEnginesHalfOfAResize : public LifecycleShortMemory {
 protected:
@@ -2449,16 +2517,14 @@ protected:
             }
             return differences;
         };
-        long allocations = 0;
         const FailingInTheEngineThreads::Frames frames(*engine);
         const std::string name = std::string("the engine's half of a resize ") + what +
                                  (Burst == 1 ? ", one allocation" : ", for a while");
-        sweep<FailingInTheResize<Burst>>(
+        sweep<FailingInTheEngineFor<Burst>>(
             name.c_str(),
             [&] {
                 view->setViewRect(to);
                 (void)application.comeToRest(*stage->host.container, kGenerousDeadline);
-                allocations = std::max(allocations, FailingInTheEngineThreads::allocations());
             },
             [&](long point) {
                 EXPECT_EQ(view->viewRect(), to) << "point " << point;
@@ -2467,8 +2533,6 @@ protected:
                 EXPECT_LT(countDifferences(resized(from), before), 200) << "point " << point;
                 EXPECT_EQ(viewSize(), sizeOf(from)) << "point " << point;
             });
-        std::printf("%s: the engine made at most %ld allocations for it\n", name.c_str(),
-                    allocations);
         EXPECT_EQ(host.calls.takeEscaped(), "");
     }
 
@@ -2503,6 +2567,127 @@ TEST_P(EngineAllocationsOfAResizeForAWhile, BackToTheWholeContainerDrawsItWholeO
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, EngineAllocationsOfAResizeForAWhile,
                          testing::ValuesIn(pointsOf(kResizeShares, {Views::Map, Views::Panorama})),
                          testNameOf);
+
+// How many tests each sweep of the engine's half of a start, a stop, a restart and a teardown is
+// split into.
+constexpr int kEngineStartShares = 2;
+constexpr int kEngineBothStartShares = 4;
+constexpr int kEngineStopShares = 1;
+// A restart of the engine's half is the views' whole load: every `kEngineRestartStride`-th point,
+// and where memory stays short for a while, bursts that overlap, so that each allocation still
+// fails in one.
+constexpr long kEngineRestartStride = 128;
+constexpr long kEngineBurstRestartStride = kBurst / 2;
+constexpr int kEngineRestartShares = 6;
+constexpr int kEngineBurstRestartShares = 4;
+constexpr int kEngineTeardownShares = 1;
+
+/// The sweeps of the engine's half of the lifecycle: all that the engine's threads do for a start,
+/// a stop, a restart or a teardown, and the frames after a start until the engine rests, with
+/// memory short from the N-th of their allocations on, counted together. The threads that the
+/// stages start while a sweep lives are the engine's.
+class TheEnginesHalfOfTheLifecycle : public LifecycleShortMemory {
+protected:
+    const FailingThreads::Marking marking;
+};
+
+using AStartThatTheEngineRunsOutOfMemoryFor = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(AStartThatTheEngineRunsOutOfMemoryFor, SaysSoAndLeavesAnEngineThatStartsAgain) {
+    sweepStart<FailingInTheEngineFor<1>>("the engine's half of a start");
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatTheEngineRunsOutOfMemoryFor,
+                         testing::ValuesIn(additionPoints(kEngineStartShares,
+                                                          kEngineBothStartShares)),
+                         testNameOf);
+
+using AStartThatTheEngineRunsShortOfMemoryForAWhile = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(AStartThatTheEngineRunsShortOfMemoryForAWhile, SaysSoAndLeavesAnEngineThatStartsAgain) {
+    sweepStart<FailingInTheEngineFor<kBurst>>("the engine's half of a start, for a while",
+                                              kBurstStride);
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStartThatTheEngineRunsShortOfMemoryForAWhile,
+                         testing::ValuesIn(pointsOf(kEngineStartShares)), testNameOf);
+
+using AStopThatTheEngineRunsOutOfMemoryFor = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(AStopThatTheEngineRunsOutOfMemoryFor, ReleasesEveryViewAndTheEngineStartsAgain) {
+    sweepStarted<FailingInTheEngineFor<1>>(
+        "the engine's half of a stop", [&] { stage->stop(); },
+        [&] { EXPECT_FALSE(stage->host.controller.engineStarted()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatTheEngineRunsOutOfMemoryFor,
+                         testing::ValuesIn(pointsOf(kEngineStopShares)), testNameOf);
+
+using AStopThatTheEngineRunsShortOfMemoryForAWhile = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(AStopThatTheEngineRunsShortOfMemoryForAWhile, ReleasesEveryViewAndTheEngineStartsAgain) {
+    sweepStarted<FailingInTheEngineFor<kBurst>>(
+        "the engine's half of a stop, for a while", [&] { stage->stop(); },
+        [&] { EXPECT_FALSE(stage->host.controller.engineStarted()); });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, AStopThatTheEngineRunsShortOfMemoryForAWhile,
+                         testing::ValuesIn(pointsOf(kEngineStopShares)), testNameOf);
+
+using ARestartThatTheEngineRunsOutOfMemoryFor = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(ARestartThatTheEngineRunsOutOfMemoryFor, SaysSoAndTheNextStartDrawsTheViewsWhole) {
+    sweepRestart<FailingInTheEngineFor<1>>("the engine's half of a restart", kEngineRestartStride);
+}
+
+// Both views side by side are left out: the panorama's place beside the map, a command of the
+// host's that the engine runs, is lost where memory runs short for it.
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatTheEngineRunsOutOfMemoryFor,
+                         testing::ValuesIn(pointsOf(kEngineRestartShares,
+                                                    {Views::Map, Views::Panorama})),
+                         testNameOf);
+
+using ARestartThatTheEngineRunsShortOfMemoryForAWhile = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(ARestartThatTheEngineRunsShortOfMemoryForAWhile, SaysSoAndTheNextStartDrawsTheViewsWhole) {
+    sweepRestart<FailingInTheEngineFor<kBurst>>("the engine's half of a restart, for a while",
+                                                kEngineBurstRestartStride);
+}
+
+// Both views side by side are left out: the panorama's place beside the map, a command of the
+// host's that the engine runs, is lost where memory runs short for it.
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatTheEngineRunsShortOfMemoryForAWhile,
+                         testing::ValuesIn(pointsOf(kEngineBurstRestartShares,
+                                                    {Views::Map, Views::Panorama})),
+                         testNameOf);
+
+using ATeardownThatTheEngineRunsOutOfMemoryFor = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(ATeardownThatTheEngineRunsOutOfMemoryFor, EndsNothing) {
+    sweepStarted<FailingInTheEngineFor<1>>(
+        "the engine's half of a teardown", [&] { stage.reset(); },
+        [&] {
+            stage.reset();
+            stage.emplace(application, views());
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ATeardownThatTheEngineRunsOutOfMemoryFor,
+                         testing::ValuesIn(pointsOf(kEngineTeardownShares)), testNameOf);
+
+using ATeardownThatTheEngineRunsShortOfMemoryForAWhile = TheEnginesHalfOfTheLifecycle;
+
+TEST_P(ATeardownThatTheEngineRunsShortOfMemoryForAWhile, EndsNothing) {
+    sweepStarted<FailingInTheEngineFor<kBurst>>(
+        "the engine's half of a teardown, for a while", [&] { stage.reset(); },
+        [&] {
+            stage.reset();
+            stage.emplace(application, views());
+        });
+}
+
+INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ATeardownThatTheEngineRunsShortOfMemoryForAWhile,
+                         testing::ValuesIn(pointsOf(kEngineTeardownShares)), testNameOf);
 
 using AMapThatMemoryRunsShortForAtRandom = LifecycleShortMemory;
 
