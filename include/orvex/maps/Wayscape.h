@@ -65,7 +65,9 @@ public:
     /// Asks for the panorama nearest to `position`, or for the panorama `panoID` there. The
     /// delegate hears the outcome once. A request made while another is under way (one not yet
     /// answered, or a move to a panorama) is refused with one line, and the delegate hears nothing
-    /// of it; so is one that memory is too short for, with one error line: ask again.
+    /// of it; so is one that memory is too short to pass on, with one error line: ask again. One
+    /// that the engine runs short of memory for is kept, with one error line, and made at a later
+    /// frame once memory is back, unless another request takes its place.
     void requestWayscape(const MapPoint& position,
                          const std::optional<std::vector<PanoramaMarker>>& markers = std::nullopt,
                          const std::optional<WayscapeLookAt>& lookAt = std::nullopt);

@@ -1,6 +1,10 @@
 #include "bridge/managers/PanoramaManager.h"
 
+#include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/AppInfo.h"
 #include "app/IAppEngine.h"
@@ -75,10 +79,20 @@ void PanoramaManager::requestWayscapeWithPanoViewName(
     const std::string& panoViewName, const std::optional<std::string>& panoID,
     const maps::MapPoint& position, const std::optional<std::vector<maps::PanoramaMarker>>& markers,
     const std::optional<maps::WayscapeLookAt>& lookAt) {
-    const std::string id = panoID.value_or(scene::panorama::INVALID_PANOID);
-    _post<Scenes>(panoViewName, [id, position, markers, lookAt](Scenes& scenes) {
-        scenes.requestWayscape(id, toWorld(position), toEngine(markers),
-                               lookAt ? getLookAt(*lookAt) : app::api::WayscapeLookAt());
+    // Made here and moved into the engine, which keeps it without allocating where memory runs
+    // short for the request there.
+    struct Request {
+        std::string id;
+        math::Vector3d position;
+        std::vector<app::api::PanoramaMarkerData> markers;
+        app::api::WayscapeLookAt lookAt;
+    };
+    auto request = std::make_shared<Request>(
+        Request{panoID.value_or(scene::panorama::INVALID_PANOID), toWorld(position),
+                toEngine(markers), lookAt ? getLookAt(*lookAt) : app::api::WayscapeLookAt()});
+    _post<Scenes>(panoViewName, [request](Scenes& scenes) {
+        scenes.requestWayscape(std::move(request->id), request->position,
+                               std::move(request->markers), request->lookAt);
     });
 }
 

@@ -692,5 +692,60 @@ TEST_F(WayscapeShortMemory,
     EXPECT_GT(built, 5);
 }
 
+// The host's request for a panorama runs short of memory as the engine takes it, from its N-th
+// allocation on, once or until it ends: nothing leaves the call, and with memory back the request
+// is made at a later frame, the panorama shown with its markers, and the host hears of it once.
+TEST_F(WayscapeShortMemory, ARequestThatMemoryRanShortForAsTheEngineTookItIsMadeOnceMemoryIsBack) {
+    using Action = event::PanoramaRequestEventActionType;
+    std::vector<std::int32_t> heard;
+    const auto listener =
+        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama)
+            ->subscribe(event::PanoramaEventType::RequestResult,
+                        [&](const base::event::Event& event) { heard.push_back(event.detail); });
+    request("101");
+    settle();
+    const Overlays honest = overlaysShown();
+    for (const long burst : {1L, std::numeric_limits<long>::max()}) {
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(testing::Message() << "allocation " << allowed << ", burst " << burst);
+            request("102");
+            settle();
+            ASSERT_EQ(shownId(), "102");
+            heard.clear();
+            // The arguments are the command's, made before it runs.
+            const auto manager = scenes();
+            std::string id = "101";
+            std::vector<api::PanoramaMarkerData> markers{
+                {.markerType = api::PanoramaMarkerData::PanTilt, .pan = kPi / 3, .tilt = -0.1}};
+            const math::Vector3d place = placeOf(id);
+            bool failed = false;
+            bool thrown = false;
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                try {
+                    manager->requestWayscape(std::move(id), place, std::move(markers),
+                                             {.lookAtType = WayscapeLookAt::PanTilt,
+                                              .pan = float(kPi / 3),
+                                              .tilt = 0.2f});
+                } catch (...) {
+                    thrown = true;
+                }
+                failed = test::FailingAllocation::hasFailed();
+            }
+            EXPECT_FALSE(thrown);
+            settle();
+            EXPECT_EQ(shownId(), "101");
+            EXPECT_EQ(heard, std::vector{static_cast<std::int32_t>(Action::Succeeded)});
+            EXPECT_EQ(overlaysShown(), honest);
+            if (!failed) {
+                break;
+            }
+            ++failures;
+        }
+        EXPECT_GT(failures, 3) << burst;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::app::config

@@ -1,6 +1,7 @@
 #include "panorama/app/api/WayscapeSceneManager.h"
 
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <optional>
 
@@ -108,18 +109,54 @@ bool WayscapeSceneManager::_check() const {
     return true;
 }
 
-void WayscapeSceneManager::requestWayscape(const std::string& panoId,
-                                           const math::Vector3d& position,
-                                           const std::vector<PanoramaMarkerData>& markers,
+void WayscapeSceneManager::requestWayscape(std::string panoId, const math::Vector3d& position,
+                                           std::vector<PanoramaMarkerData> markers,
                                            const WayscapeLookAt& lookAt) {
     if (!_check()) {
         return;
     }
-    if (const auto markerManager = WayscapeMarkerManager::Get(_engine, _renderView)) {
-        markerManager->addMarkerData(markers);
+    // Kept before anything is made, by moves alone: where memory runs short for it, nothing else
+    // would make it again, and the host would hear nothing. It takes the place of one owed.
+    _owedRequest = OwedRequest{std::move(panoId), position, std::move(markers), lookAt};
+    _requestTries.clear();
+    _makeOwedRequest();
+}
+
+void WayscapeSceneManager::_makeOwedRequest() {
+    try {
+        if (const auto markerManager = WayscapeMarkerManager::Get(_engine, _renderView)) {
+            markerManager->addMarkerData(_owedRequest->markers);
+        }
+        _lookAt = _owedRequest->lookAt;
+        _loadForHost(_owedRequest->panoId, _owedRequest->position);
+    } catch (const std::bad_alloc& error) {
+        if (_requestTries.owe()) {
+            log2Error(kCoreTag, "a wayscape request is made at a later frame: %s", error.what());
+        }
+        return;
+    } catch (...) {
+        _owedRequest.reset();
+        throw;
     }
-    _lookAt = lookAt;
-    _loadForHost(panoId, position);
+    _owedRequest.reset();
+}
+
+void WayscapeSceneManager::_askAgainForRequest() noexcept {
+    if (!_owedRequest || !_requestTries.isDue()) {
+        return;
+    }
+    // Refused as the host's own request would be, where a move began meanwhile.
+    if (_check()) {
+        try {
+            _makeOwedRequest();
+        } catch (const std::exception& error) {
+            log2Error(kCoreTag, "a wayscape request could not be made: %s", error.what());
+        }
+    }
+    _requestTries.tried();
+    if (!_requestTries.isOwed()) {
+        _owedRequest.reset();
+    }
 }
 
 void WayscapeSceneManager::requestNextWayscape(const std::string& panoId,
@@ -738,6 +775,7 @@ bool WayscapeSceneManager::_tellUntold() noexcept {
 void WayscapeSceneManager::_onPreUpdate() {
     _tellUntold();
     _askAgainForDepthMap();
+    _askAgainForRequest();
     if (!_transitionActive) {
         return;
     }
@@ -886,6 +924,8 @@ void WayscapeSceneManager::_doRelease() {
     _cancelPending();
     _untoldCount = 0;
     _untoldTries.clear();
+    _owedRequest.reset();
+    _requestTries.clear();
     if (_renderView && _renderView->getContentManager()) {
         const auto& contents = _renderView->getContentManager();
         if (_documentReader) {

@@ -74,9 +74,11 @@ public:
 
     /// The panorama `panoId` near `position` (Web Mercator metres), or the nearest one to it when
     /// the id is empty or "0"; then the look-at. The markers replace those of the last request.
-    void requestWayscape(const std::string& panoId, const math::Vector3d& position,
-                         const std::vector<PanoramaMarkerData>& markers,
-                         const WayscapeLookAt& lookAt);
+    /// Where memory runs short for it, it is kept whole (it takes its arguments, and keeping them
+    /// needs no memory), with one error line, and made at a later frame, as `OwedWork` tries,
+    /// until it is made or another request takes its place; the host hears its outcome once.
+    void requestWayscape(std::string panoId, const math::Vector3d& position,
+                         std::vector<PanoramaMarkerData> markers, const WayscapeLookAt& lookAt);
     /// The same, leaving the look-at alone.
     void requestNextWayscape(const std::string& panoId, const math::Vector3d& position);
     /// 0 shows the current panorama, n its n-th newest past one.
@@ -102,6 +104,13 @@ public:
 private:
     /// How a load ended, from the record that it delivered.
     enum class Outcome { Read, NoPanorama, Failed };
+    /// A request of the host's that memory was too short to make.
+    struct OwedRequest {
+        std::string panoId;
+        math::Vector3d position;
+        std::vector<PanoramaMarkerData> markers;
+        WayscapeLookAt lookAt;
+    };
     /// Whose load the search slot holds: a search of the host's request for a panorama (by place,
     /// or over the larger area), or the host's own search. Each is the host's to hear of once.
     enum class SearchOf { Nobody, Request, Host };
@@ -115,6 +124,10 @@ private:
     /// heard of already: their own failures are not told again. `_load` answers false where it
     /// refused the request for one under way, which it leaves as it was.
     bool _load(const std::string& panoId, const math::Vector3d& position, bool heard = false);
+    /// Makes the request that is owed, which stays owed where memory runs short again.
+    void _makeOwedRequest();
+    /// Makes the request that is owed, where a try is due.
+    void _askAgainForRequest() noexcept;
     /// `_load` of a request of the host's, which has its own search over the larger area.
     void _loadForHost(const std::string& panoId, const math::Vector3d& position);
     void _retryLargerArea(const math::Vector2d& point, bool heard = false);
@@ -199,6 +212,9 @@ private:
     std::array<event::PanoramaUpdateActionType, kMostUntold> _untold{};
     std::size_t _untoldCount = 0;
     OwedWork _untoldTries;
+    /// The host's request that memory was too short to make, and its tries.
+    std::optional<OwedRequest> _owedRequest;
+    OwedWork _requestTries;
     bool _ready = false;
     bool _transitionActive = false;
     /// Whether the depth map of the result shown could not be asked for, for want of memory.
