@@ -2580,6 +2580,9 @@ constexpr long kEngineRestartStride = 128;
 constexpr long kEngineBurstRestartStride = kBurst / 2;
 constexpr int kEngineRestartShares = 6;
 constexpr int kEngineBurstRestartShares = 4;
+// Both views side by side make some 217,000 allocations in a restart, the map alone 121,000.
+constexpr int kEngineBothRestartShares = 16;
+constexpr int kEngineBothBurstRestartShares = 14;
 constexpr int kEngineTeardownShares = 1;
 
 /// The sweeps of the engine's half of the lifecycle: all that the engine's threads do for a start,
@@ -2640,11 +2643,9 @@ TEST_P(ARestartThatTheEngineRunsOutOfMemoryFor, SaysSoAndTheNextStartDrawsTheVie
     sweepRestart<FailingInTheEngineFor<1>>("the engine's half of a restart", kEngineRestartStride);
 }
 
-// Both views side by side are left out: the panorama's place beside the map, a command of the
-// host's that the engine runs, is lost where memory runs short for it.
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatTheEngineRunsOutOfMemoryFor,
-                         testing::ValuesIn(pointsOf(kEngineRestartShares,
-                                                    {Views::Map, Views::Panorama})),
+                         testing::ValuesIn(additionPoints(kEngineRestartShares,
+                                                          kEngineBothRestartShares)),
                          testNameOf);
 
 using ARestartThatTheEngineRunsShortOfMemoryForAWhile = TheEnginesHalfOfTheLifecycle;
@@ -2654,11 +2655,9 @@ TEST_P(ARestartThatTheEngineRunsShortOfMemoryForAWhile, SaysSoAndTheNextStartDra
                                                 kEngineBurstRestartStride);
 }
 
-// Both views side by side are left out: the panorama's place beside the map, a command of the
-// host's that the engine runs, is lost where memory runs short for it.
 INSTANTIATE_TEST_SUITE_P(LifecycleShortMemory, ARestartThatTheEngineRunsShortOfMemoryForAWhile,
-                         testing::ValuesIn(pointsOf(kEngineBurstRestartShares,
-                                                    {Views::Map, Views::Panorama})),
+                         testing::ValuesIn(additionPoints(kEngineBurstRestartShares,
+                                                          kEngineBothBurstRestartShares)),
                          testNameOf);
 
 using ATeardownThatTheEngineRunsOutOfMemoryFor = TheEnginesHalfOfTheLifecycle;
