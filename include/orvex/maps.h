@@ -47,9 +47,11 @@
 /// nothing into the host: each header says how its calls answer then (`ViewBase.h` for the views,
 /// their managers, layers and items). Only making a controller or a container throws
 /// `std::bad_alloc` then, as making any object does, and leaves nothing of it made. The options,
-/// styles, effects and outlines that a host fills in before handing them over are plain values:
-/// where memory is too short, their `add…` calls and their copies throw `std::bad_alloc` as the
-/// standard containers do, having changed nothing. So do the platform's own calls
+/// styles, effects and outlines that a host fills in before handing them over are plain values,
+/// as are the descriptions of views, the service's settings, camera moves, panorama requests and
+/// markers, places, areas, colours and language codes: where memory is too short, their
+/// constructors, `add…` calls and copies throw `std::bad_alloc` as the standard containers do,
+/// having changed nothing. So do the platform's own calls
 /// (`<orvex/platform/...>`: the window, the run loop, a view's frame and subviews, also those that
 /// the container has as a view), each as its header says.
 

@@ -3,7 +3,11 @@
 #include <json/reader.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
+#include <new>
+#include <string>
+#include <system_error>
 
 namespace orvex::content {
 namespace {
@@ -20,6 +24,25 @@ bool hasTooManyValues(std::string_view text) {
     return std::ssize(text) > kMaxValues && std::ranges::count_if(text, precedesValue) > kMaxValues;
 }
 
+/// The JSON library reads a number with a fraction through a stream, which takes an allocation
+/// that failed for a number that is not one: a number that this reads whole was misread so.
+bool isMisreadNumber(const std::string& reason) {
+    const std::string_view text = reason;
+    const std::size_t end = text.find("' is not a number.");
+    if (end == std::string_view::npos || end == 0) {
+        return false;
+    }
+    const std::size_t begin = text.rfind('\'', end - 1);
+    if (begin == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view number = text.substr(begin + 1, end - begin - 1);
+    double value = 0;
+    const auto [stop, failure] =
+        std::from_chars(number.data(), number.data() + number.size(), value);
+    return failure == std::errc() && stop == number.data() + number.size();
+}
+
 std::unique_ptr<Json::CharReader> makeReader() {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
@@ -30,17 +53,31 @@ std::unique_ptr<Json::CharReader> makeReader() {
 }  // namespace
 
 std::optional<Json::Value> parseJson(std::string_view text, std::string* error) {
-    std::string reason = "the document is empty";
+    // Empty, it takes no memory: every reason is put in it inside the `try`, but the short one of
+    // `std::bad_alloc`, which fits in it as it is.
+    std::string reason;
     try {
         Json::Value root;
-        if (hasTooManyValues(text)) {
+        if (text.empty()) {
+            reason = "the document is empty";
+        } else if (hasTooManyValues(text)) {
             reason = "the document has too many values";
-        } else if (!text.empty() &&
-                   makeReader()->parse(text.data(), text.data() + text.size(), &root, &reason)) {
+        } else if (makeReader()->parse(text.data(), text.data() + text.size(), &root, &reason)) {
             return root;
         }
-    } catch (const std::exception& failure) {
+    } catch (const std::bad_alloc& failure) {
+        reason.clear();
         reason = failure.what();
+    } catch (const std::exception& failure) {
+        try {
+            reason = failure.what();
+        } catch (const std::bad_alloc& shortOfMemory) {
+            reason.clear();
+            reason = shortOfMemory.what();
+        }
+    }
+    if (isMisreadNumber(reason)) {
+        reason = std::bad_alloc().what();
     }
     if (error) {
         *error = std::move(reason);

@@ -11,6 +11,7 @@
 
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
+#include "support/base/ShortCalls.h"
 
 namespace orvex::platform {
 namespace {
@@ -115,6 +116,80 @@ TEST(RunLoop, ATurnNeedsNoMemoryOfItsOwnAndACallbackThatThrowsFailsAlone) {
     // A loop whose callbacks throw runs on until it is asked to end.
     EXPECT_TRUE(loop.runUntil([&] { return order.size() == 8; }));
     EXPECT_EQ(order, "azazazaz");
+}
+
+TEST(RunLoop, ASchedulingThatMemoryRunsOutForThrowsHavingScheduledNothing) {
+    RunLoop& loop = RunLoop::Current();
+    std::string fired;
+    fired.reserve(64);
+    RunLoop::Schedule kept;
+    // What one turn calls of all that the sweep scheduled.
+    const auto heard = [&] {
+        fired.clear();
+        loop.tick();
+        return fired;
+    };
+    const auto forget = [&] { kept.invalidate(); };
+    const test::ShortCall calls[] = {
+        {"after", true, [&] { kept = loop.after(0ms, [&] { fired += 'a'; }); }, heard, true,
+         forget},
+        {"every", true, [&] { kept = loop.every(0ms, [&] { fired += 'e'; }); }, heard, true,
+         forget},
+        {"displayLink", true, [&] { kept = loop.displayLink(0, [&] { fired += 'd'; }); }, heard,
+         true, forget},
+        {"beforeEachTurn", true, [&] { kept = loop.beforeEachTurn([&] { fired += 'i'; }); }, heard,
+         true, forget},
+        {"afterEachTurn", true, [&] { kept = loop.afterEachTurn([&] { fired += 'o'; }); }, heard,
+         true, forget},
+    };
+    for (const test::ShortCall& call : calls) {
+        test::SweepShortCalls(call);
+        // Once memory is back, the same call schedules.
+        call.prepare();
+        call.call();
+        EXPECT_EQ(heard().size(), 1u) << call.name;
+    }
+    forget();
+
+    // Running the loop needs no memory of its own either.
+    const auto link = loop.displayLink(0, [&] { fired += 'd'; });
+    int asked = 0;
+    const test::ShortCall run{"runUntil",
+                              false,
+                              [&] { loop.runUntil([&] { return asked++ == 2; }); },
+                              [&] { return fired; },
+                              false,
+                              [&] {
+                                  asked = 0;
+                                  fired.clear();
+                              }};
+    test::SweepShortCalls(run);
+    EXPECT_EQ(fired, "dd");
+}
+
+TEST(NotificationCenter, AnObserverThatMemoryRunsOutForThrowsHavingBeenAddedNowhere) {
+    NotificationCenter center;
+    // Longer than a text kept without memory of its own.
+    const std::string name = "a notification whose name is longer than a short text";
+    std::string heard;
+    heard.reserve(16);
+    NotificationCenter::Observation observed;
+    const auto earlier = center.addObserver(name, nullptr, [&](auto&) { heard += 'e'; });
+    const test::ShortCall add{
+        "addObserver",
+        true,
+        [&] { observed = center.addObserver(name, nullptr, [&](auto&) { heard += 'n'; }); },
+        [&] {
+            heard.clear();
+            center.post(name, nullptr);
+            return heard;
+        },
+        true,
+        [&] { observed.remove(); }};
+    test::SweepShortCalls(add);
+    add.prepare();
+    add.call();
+    EXPECT_EQ(add.state(), "en");
 }
 
 TEST(NotificationCenter, FiltersByNameAndSenderAndSurvivesChangesDuringDelivery) {

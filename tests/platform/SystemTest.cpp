@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/Log.h"
 #include "image/Color.h"
@@ -59,6 +62,81 @@ TEST(Application, HandsTheLogToTheHost) {
     Application::Shared().setLogHandler({});
     EXPECT_THAT(lines,
                 ElementsAre(std::pair(false, "[I][T] fine"), std::pair(true, "[W][T] not fine")));
+}
+
+TEST(Application, EachCallThatMemoryRunsOutForAnswersAsItsHeaderSays) {
+    test::IsolatedApplication isolated;
+    Application& application = Application::Shared();
+    // Texts longer than those kept without memory of their own.
+    application.setMainBundle({.identifier = "org.example.an-application-with-a-long-name"});
+    const std::string folder = isolated.home().path("cache");
+    std::string text;
+    std::optional<Bundle> opened;
+    bool elsewhere = false;
+    ApplicationState state = ApplicationState::Active;
+    const auto seen = [&] {
+        return application.cacheDirectory() + "|" + application.mainBundle().identifier + "|" +
+               text + "|" + (opened ? opened->path : "none") + "|" +
+               std::to_string(static_cast<int>(application.state()));
+    };
+    const test::ShortCall calls[] = {
+        {"Shared", true, [&] { (void)Application::Shared(); }, seen},
+        {"Framework", true, [&] { text = Bundle::Framework().identifier; }, seen},
+        {"Open", true, [&] { opened = Bundle::Open(folder); }, seen, true, [&] { opened.reset(); }},
+        {"documentDirectory", true, [&] { text = application.documentDirectory(); }, seen, true,
+         [&] { text.clear(); }},
+        {"preferencesDirectory", true, [&] { text = application.preferencesDirectory(); }, seen,
+         true, [&] { text.clear(); }},
+        {"cacheDirectory", true, [&] { text = application.cacheDirectory(); }, seen, true,
+         [&] { text.clear(); }},
+        {"setCacheDirectory", true,
+         [&] {
+             application.setCacheDirectory((elsewhere = !elsewhere) ? folder + "/one of two"
+                                                                    : folder + "/two of two");
+         },
+         seen},
+        {"setMainBundle", true,
+         [&] { application.setMainBundle({.identifier = "org.example.another-long-name"}); }, seen},
+        {"state and setState", false,
+         [&] {
+             application.setState(state == ApplicationState::Active ? ApplicationState::Background
+                                                                    : ApplicationState::Active);
+             state = application.state();
+         },
+         seen, false},
+    };
+    for (const test::ShortCall& call : calls) {
+        test::SweepShortCalls(call);
+    }
+    application.setState(ApplicationState::Active);
+
+    // A handler that memory was too short to take is not taken, and the log goes where it went.
+    for (const long burst : {1L, 1L << 40}) {
+        for (long point = 0;; ++point) {
+            const std::string at = std::to_string(point) + (burst > 1 ? " for a while" : " once");
+            std::vector<std::string> lines;
+            lines.reserve(4);
+            bool threw = false;
+            bool failed = false;
+            {
+                const test::FailingAllocation failing(point, burst);
+                try {
+                    application.setLogHandler(
+                        [&](bool, std::string_view line) { lines.emplace_back(line); });
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                failed = test::FailingAllocation::hasFailed();
+            }
+            common::log2Warn("T", "heard");
+            application.setLogHandler({});
+            EXPECT_EQ(lines.size(), threw ? 0u : 1u) << at;
+            EXPECT_TRUE(threw || !failed) << at << ": ran short without a throw";
+            if (!failed) {
+                break;
+            }
+        }
+    }
 }
 
 TEST(Version, ComparesByComponents) {

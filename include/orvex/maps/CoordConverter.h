@@ -32,6 +32,7 @@ public:
 };
 
 /// Says which converter the public API uses. It starts out with the framework's own. Any thread.
+/// Registering and asking allocate nothing, and so never fail.
 class CoordConverter {
 public:
     /// Replaces the converter with the one instance of `Type`.

@@ -11,7 +11,8 @@ public:
     virtual bool visible() const = 0;
     virtual void setVisible(bool visible) = 0;
 
-    /// Forgets the layer's items here, and tells the engine nothing.
+    /// Forgets the layer's items here, and tells the engine nothing. It allocates nothing, and so
+    /// never fails.
     virtual void removeAllItems() = 0;
 };
 

@@ -18,7 +18,8 @@ public:
 };
 
 /// Says where the public API's warnings go, such as that of a duplicate id. At first they go into
-/// the engine's log under the tag "API". Any thread.
+/// the engine's log under the tag "API". Any thread. Registering and asking allocate nothing, and
+/// so never fail.
 class Logger {
 public:
     /// Replaces the logger with the one instance of `Type`.

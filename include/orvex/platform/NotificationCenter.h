@@ -17,6 +17,10 @@ struct Notification {
 
 /// Carries named announcements to whoever observes them, at once and in the order in which the
 /// observers were added. UI thread only.
+///
+/// Where memory is too short, `addObserver` throws `std::bad_alloc` as the standard containers do,
+/// having added nothing; the next call tries again. A post and an `Observation` need no memory of
+/// their own.
 class NotificationCenter {
     struct Observer;
 

@@ -14,6 +14,10 @@ namespace orvex::platform {
 /// A host with a loop of its own calls `tick` from it, once for each picture of the screen.
 ///
 /// A turn throws nothing: a callback that throws has one error line logged, and the turn goes on.
+///
+/// Where memory is too short, `after`, `every`, `displayLink`, `beforeEachTurn` and `afterEachTurn`
+/// throw `std::bad_alloc` as the standard containers do, having scheduled nothing; the next call
+/// tries again. A turn and the rest of the loop's calls need no memory of their own.
 class RunLoop {
     struct Entry;
 

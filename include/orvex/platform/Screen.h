@@ -8,7 +8,8 @@ struct Screen {
     static constexpr double kPointsPerInch = 96;
 
     /// The process's screen. Making a `Window` fills it in; without one it has the defaults below,
-    /// which a host may change before it initialises an engine. UI thread only.
+    /// which a host may change before it initialises an engine. UI thread only. It allocates
+    /// nothing, and so never fails.
     static Screen& Main();
 
     /// Pixels per point.

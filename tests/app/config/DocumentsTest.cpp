@@ -20,6 +20,7 @@
 #include "geometry/style/IStyleManager.h"
 #include "geometry/style/IconSheetMemory.h"
 #include "geometry/style/PaletteBudget.h"
+#include "graphics/effect/IEffectTechnique.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/camera/lense/ILense.h"
@@ -28,9 +29,11 @@
 #include "service/style/Icons.h"
 #include "service/style/Styles.h"
 #include "support/Paths.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/engine/TestEngine.h"
+#include "support/platform/SparedDriver.h"
 
 namespace orvex::app::config::builder {
 namespace {
@@ -359,6 +362,92 @@ TEST(CameraLens, FitsTheViewportEvenAnEmptyOne) {
 }
 
 // A word that the readers don't know falls back quietly, so a misspelt reader draws nothing.
+// Memory that runs short as a document is parsed says nothing of the document: a document of the
+// bundle that memory ran short for is never taken for a missing one, which would leave what is
+// built of it (a view's layers, its technique's passes) without it for good, and a view document
+// is read again rather than taken for a bad one. Only documents whose numbers are whole: the JSON
+// library reads a number with a fraction that it had no memory for as no number.
+TEST(ViewDocument, OneThatMemoryRunsShortForAsItIsReadIsReadAgainNeverTakenForABadOneOrCutShort) {
+    namespace names = base::names;
+    test::TestEngine engine;
+    const auto view = engine.addBareView();
+    content::asset::AssetManager& assets = *view->getAssetManager();
+    const test::SparedDriver driver;  // The GL driver builds the technique's programs.
+    const std::string viewDocument =
+        R"({"terrain": {"system": "world"}, "technique": "map", "languages": ["ko"],)"
+        R"( "maps": {"basemap": {"layers": [{"type": "raster", "terrain": true}]}}})";
+    const auto reader =
+        content::factory::MapReaderFactory::CreateJsonTypeReaderToViewResult(view.get(), "view");
+    // The operations of every render pass of the view's technique.
+    const auto passesOf = [](const ViewResult& result) {
+        std::size_t count = 0;
+        for (std::uint32_t index = 0;
+             result.technique && index < result.technique->getRenderPassCount(); ++index) {
+            count += result.technique->getOperations(index).size();
+        }
+        return count;
+    };
+    const auto honest = read<ViewResult>(*reader, viewDocument);
+    ASSERT_TRUE(honest);
+    const std::size_t passes = passesOf(*honest);
+    ASSERT_GT(passes, 0u);
+
+    for (const long burst : {1L, 1L << 40}) {
+        for (const std::string& path : {names::kEffectsFolder + std::string("raster/effect"),
+                                        names::kTechniquesFolder + std::string("map"),
+                                        names::kLayersFolder + std::string("raster")}) {
+            const auto whole = ReadDocument(assets, path);
+            ASSERT_TRUE(whole) << path;
+            for (long point = 0;; ++point) {
+                const std::string at =
+                    path + " at " + std::to_string(point) + (burst > 1 ? " for a while" : " once");
+                std::optional<Json::Value> document;
+                bool threw = false;
+                bool failed = false;
+                {
+                    const test::FailingAllocation failing(point, burst);
+                    try {
+                        document = ReadDocument(assets, path);
+                    } catch (const std::bad_alloc&) {
+                        threw = true;
+                    }
+                    failed = test::FailingAllocation::hasFailed();
+                }
+                EXPECT_TRUE(threw || (document && *document == *whole)) << at;
+                if (!failed) {
+                    break;
+                }
+            }
+        }
+        for (long point = 0;; ++point) {
+            const std::string at = "the view document at " + std::to_string(point) +
+                                   (burst > 1 ? " for a while" : " once");
+            std::shared_ptr<content::IObject> answer;
+            bool threw = false;
+            bool failed = false;
+            {
+                const test::FailingAllocation failing(point, burst);
+                try {
+                    reader->read(base::container::ByteArray::CopyOf(viewDocument), nullptr,
+                                 [&](const auto& object) { answer = object; });
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+                failed = test::FailingAllocation::hasFailed();
+            }
+            if (!threw) {
+                const auto result = std::dynamic_pointer_cast<ViewResult>(answer);
+                EXPECT_NE(answer, reader->getNullData()) << at << ": taken for a bad document";
+                ASSERT_TRUE(result) << at;
+                EXPECT_EQ(passesOf(*result), passes) << at << ": a technique cut short";
+            }
+            if (!failed) {
+                break;
+            }
+        }
+    }
+}
+
 TEST(LayerDocuments, OfTheBundleUseOnlyTheReadersAndPoliciesThatExist) {
     namespace names = base::names;
     const std::set<std::string> readers{names::kPoiReader,

@@ -6,6 +6,7 @@
 
 #include "public_api/values/GuiDescription.h"
 #include "public_api/views/LanInterface.h"
+#include "support/base/FailingAllocation.h"
 #include "support/public_api/MockBridge.h"
 
 namespace orvex::maps {
@@ -200,6 +201,18 @@ TEST_F(SpriteGuiTest, ClearSendsEvenForAnEmptyLayerAndVisibilityAsksTheMap) {
     // Letting the items go tells the map nothing.
     added("again");
     layer().removeAllItems();
+    EXPECT_TRUE(layer().getAllSpriteGuis().empty());
+}
+
+TEST_F(SpriteGuiTest, ALayerForgetsItsGuisWithoutAllocating) {
+    added("one");
+    added("two");
+    {
+        // The layer holds them alone, so that letting them go is part of it.
+        const test::FailingAllocation failing(0, 1 << 20);
+        layer().removeAllItems();
+        EXPECT_FALSE(test::FailingAllocation::hasFailed());
+    }
     EXPECT_TRUE(layer().getAllSpriteGuis().empty());
 }
 

@@ -269,6 +269,19 @@ TEST_F(PoiBadges, AMoveToShowAPoiAsksForACallbackOnlyWithOne) {
     poi->showWithAutoMove([] {});
 }
 
+TEST_F(LabelLayers, ForgetTheirItemsWithoutAllocating) {
+    EXPECT_CALL(labels, createPoi(_, _, _, _, _, _, _)).Times(2);
+    layer->addPoi(named("a"), here);
+    layer->addPoi(named("b"), here);
+    {
+        // The layer holds the POIs alone, so that letting them go is part of it.
+        const test::FailingAllocation failing(0, 1 << 20);
+        layer->removeAllItems();
+        EXPECT_FALSE(test::FailingAllocation::hasFailed());
+    }
+    EXPECT_THAT(layer->getAllPois(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace orvex::maps
 

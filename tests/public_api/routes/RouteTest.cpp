@@ -2,6 +2,7 @@
 #include <orvex/maps/Route.h>
 
 #include "public_api/views/LanInterface.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/public_api/MockBridge.h"
 
@@ -191,6 +192,18 @@ TEST_F(PublicRoutes, LookUpFindShowAndHideOnlyWhatTheLayerHolds) {
     layer->removeAllItems();
     EXPECT_CALL(bridge->routes, showRoutes(Ids{"b"}, "L", "main"));
     b->show();
+    EXPECT_THAT(layer->getAllRoutes(), IsEmpty());
+}
+
+TEST_F(PublicRoutes, ForgetTheirRoutesWithoutAllocating) {
+    add(Options({2}, "a"));
+    add(Options({3}, "b"));
+    {
+        // The layer holds the routes alone, so that letting them go is part of it.
+        const test::FailingAllocation failing(0, 1 << 20);
+        layer->removeAllItems();
+        EXPECT_FALSE(test::FailingAllocation::hasFailed());
+    }
     EXPECT_THAT(layer->getAllRoutes(), IsEmpty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,9 +22,21 @@ Json::Value ParseDocument(const content::ByteArray& bytes, std::uint32_t maxByte
     return ParseDocument(bytes);
 }
 
+namespace {
+
+/// A parse that memory ran short for says nothing of the document.
+void ThrowIfShortOfMemory(const std::optional<Json::Value>& document, const std::string& error) {
+    if (!document && error == std::bad_alloc().what()) {
+        throw std::bad_alloc();
+    }
+}
+
+}  // namespace
+
 Json::Value ParseDocument(const content::ByteArray& bytes) {
     std::string error;
     auto document = content::parseJson(bytes, &error);
+    ThrowIfShortOfMemory(document, error);
     if (!document) {
         throw std::runtime_error(error);
     }
@@ -38,6 +52,7 @@ std::optional<Json::Value> ReadDocument(content::asset::AssetManager& assets,
     const auto text = assets.getStringResource(path, true);
     std::string error;
     auto document = content::parseJson(*text, &error);
+    ThrowIfShortOfMemory(document, error);
     if (!document) {
         LogUnusable(path, text->empty() ? "it is missing or empty" : error.c_str());
     }

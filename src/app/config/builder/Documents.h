@@ -20,7 +20,8 @@ inline constexpr std::uint32_t kMaxViewDocumentBytes = 256 * 1024;
 inline constexpr std::uint32_t kMaxStyleDocumentBytes = 2 * 1024 * 1024;
 
 /// Parses a document. Throws `std::runtime_error` if it is malformed: the readers read a document
-/// inside one `try`, so that any part of it that is wrong abandons all of it alike.
+/// inside one `try`, so that any part of it that is wrong abandons all of it alike. Where memory
+/// runs short for it, it throws `std::bad_alloc`, which says nothing of the document.
 Json::Value ParseDocument(const content::ByteArray& bytes);
 
 /// The same for a downloaded document, which is refused as well where it is longer than
@@ -30,7 +31,9 @@ Json::Value ParseDocument(const content::ByteArray& bytes, std::uint32_t maxByte
 /// Logs why a document is of no use.
 void LogUnusable(const std::string& path, const char* reason);
 
-/// Parses a document of the resource bundle. One that is missing or malformed is logged.
+/// Parses a document of the resource bundle. One that is missing or malformed is logged. Where
+/// memory runs short for it, it throws `std::bad_alloc`: the document is not missing, and what
+/// was to be built of it is built again once memory is back.
 std::optional<Json::Value> ReadDocument(content::asset::AssetManager& assets,
                                         const std::string& path);
 

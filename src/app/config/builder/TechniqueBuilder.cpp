@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "app/config/builder/Documents.h"
@@ -45,6 +46,8 @@ TechniqueBuilder::Technique TechniqueBuilder::build(const std::string& technique
     try {
         _readTargets((*document)["render_targets"]);
         _readRenderPasses(*document, scope);
+    } catch (const std::bad_alloc&) {
+        throw;  // Nothing is wrong with the document, which is read again once memory is back.
     } catch (const std::exception& error) {
         // A value of the wrong kind, or a program or target that the device refuses.
         LogUnusable(path, error.what());

@@ -62,6 +62,8 @@ void JsonTypeReaderToPanoramaViewResultBase::read(const std::shared_ptr<ByteArra
     if (_view && bytes && bytes->getLength() >= builder::kShortestDocument) {
         try {
             result = _makeViewResult(*bytes);
+        } catch (const std::bad_alloc&) {
+            throw;  // The document is read again once memory is back, not taken for a bad one.
         } catch (const std::exception& error) {
             builder::LogUnusable("the panorama view document", error.what());
         }

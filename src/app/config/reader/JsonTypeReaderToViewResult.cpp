@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "app/config/builder/Documents.h"
@@ -53,6 +54,8 @@ void JsonTypeReaderToViewResultBase::read(const std::shared_ptr<ByteArray>& byte
     if (_view && bytes->getLength() >= builder::kShortestDocument) {
         try {
             result = _makeViewResult(*bytes);
+        } catch (const std::bad_alloc&) {
+            throw;  // The document is read again once memory is back, not taken for a bad one.
         } catch (const std::exception& error) {
             builder::LogUnusable("the view document", error.what());
         }

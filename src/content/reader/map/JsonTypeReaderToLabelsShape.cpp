@@ -6,7 +6,9 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -371,9 +373,15 @@ ReadLabels reserveRoom(std::shared_ptr<Labels> labels,
     return {LabelFactory::CreateLabels(), lacking};
 }
 
-/// No labels if the bytes are not a document.
+/// No labels if the bytes are not a document, and an empty tile if it is one of the wrong kind.
+/// Memory that runs short says nothing of the bytes: `std::bad_alloc` leaves, and the tile lacks
+/// the document, to be asked for again, rather than being kept with none of its labels.
 ReadLabels _makePoies(const ByteArray& bytes, const LabelParam& param) {
-    const std::optional<Json::Value> root = parseJson(bytes);
+    std::string reason;
+    const std::optional<Json::Value> root = parseJson(bytes, &reason);
+    if (!root && reason == std::bad_alloc().what()) {
+        throw std::bad_alloc();
+    }
     if (!root || root->isNull()) {
         return {};
     }
@@ -384,6 +392,8 @@ ReadLabels _makePoies(const ByteArray& bytes, const LabelParam& param) {
         _makeCategories(*labels, *root, param, allowance);
         allowance.report("label document");
         return reserveRoom(std::move(labels), allowance, param.tile);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         return {LabelFactory::CreateLabels()};
     }

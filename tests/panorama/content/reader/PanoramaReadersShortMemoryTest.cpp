@@ -56,8 +56,8 @@ TEST(PanoramaReaders, AnAllocationThatFailsWhileAnAnswerIsReadMakesItAnAnswerWit
                 failed = failing.hasFailed();
             }
             // Answered once: with the record, or with the null record. A failure of ours is an
-            // answer with no data, with one line; the JSON library takes a number that it has no
-            // memory to read for one that is not a number, which reads as a bad answer.
+            // answer with no data, with one line, even where the JSON library took a number that
+            // it had no memory to read for one that is not a number: never a bad answer.
             ASSERT_EQ(answers, 1) << kind << " " << allowed;
             const auto record = std::dynamic_pointer_cast<PanoramaResultBase>(answer);
             ASSERT_NE(record, nullptr) << kind << " " << allowed;
@@ -68,8 +68,8 @@ TEST(PanoramaReaders, AnAllocationThatFailsWhileAnAnswerIsReadMakesItAnAnswerWit
             } else {
                 EXPECT_TRUE(failed) << kind << " " << allowed;
                 EXPECT_EQ(answer, reader->getNullData()) << kind << " " << allowed;
-                EXPECT_THAT(code, testing::AnyOf(1, 3)) << kind << " " << allowed;
-                EXPECT_EQ(log.count("could not be read: std::bad_alloc"), code == 3 ? 1u : 0u)
+                EXPECT_EQ(code, 3) << kind << " " << allowed;
+                EXPECT_EQ(log.count("could not be read: std::bad_alloc"), 1u)
                     << kind << " " << allowed;
             }
         }
