@@ -3,10 +3,10 @@
 // 3, flat, tilted 45 degrees and at the steepest tilt: still at level 16, zooming in from level 10
 // to 20 and settling at each, or panning at level 16; alone, beside a second map view of the same,
 // each half of the screen, or beside a panorama view of the service's first panorama. No bound of
-// what the views build or draw is for such data, so every run should say no line of one; it shows
-// how many it said (those of the labels' bounds apart, the first few of the others on standard
-// error), the process's resident peak, its CPU, its longest frame, and the most that each budget
-// and the frames have held.
+// what the views build or draw is for such data, so every run should say no line of one and leave
+// no tile short of room; it shows how many lines it said (those of the labels' bounds apart, the
+// first few of the others on standard error), the tiles left short of room, the process's resident
+// peak, its CPU, its longest frame, and the most that each budget and the frames have held.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +27,8 @@
 #include "image/PictureMemory.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "scene/layer/ILayer.h"
+#include "scene/node/shape/IShape.h"
 #include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
 #include "service/data/DenseCity.h"
@@ -162,6 +164,22 @@ public:
         countedPeak = std::max(countedPeak, counted);
     }
 
+    /// The tiles that the layers of the views hold short of the room that they lacked.
+    int tilesLackingRoom() const {
+        int lacking = 0;
+        for (const auto& view : {town.view, other}) {
+            if (!view) {
+                continue;
+            }
+            for (const auto& [id, layer] : view->getSceneManager()->getLayers()) {
+                for (const auto& [key, shape] : layer->getContentTiles()) {
+                    lacking += shape && !shape->getShortfall().isWhole() ? 1 : 0;
+                }
+            }
+        }
+        return lacking;
+    }
+
     bool isIdle() const {
         return std::ranges::all_of(std::array{town.view, other}, [](const auto& view) {
             return !view ||
@@ -236,6 +254,7 @@ void honestViews(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
         state.counters["longest frame s"] = run.longestFrame;
+        state.counters["tiles lacking room"] = run.tilesLackingRoom();
         state.counters["settled"] = run.settled;
         state.counters["frame indices peak"] = static_cast<double>(run.countedPeak);
         for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
