@@ -6,7 +6,8 @@
 // what the views build or draw is for such data, so every run should say no line of one and leave
 // no tile short of room; it shows how many lines it said (those of the labels' bounds apart, the
 // first few of the others on standard error), the tiles left short of room, the process's resident
-// peak, its CPU, its longest frame, and the most that each budget and the frames have held.
+// peak, its CPU, the frames that it drew and the longest, and the most that each budget and the
+// frames have held.
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,7 @@ public:
                                                             : std::chrono::milliseconds(0));
                           });
                           noteHeld();
+                          framesDrawn += drew ? 1 : 0;
                           quiet = idle && !drew ? quiet + 1 : 0;
                           return quiet >= 3;
                       },
@@ -214,6 +216,8 @@ public:
     std::shared_ptr<view::IRenderView> other;  ///< The view beside the map, if any.
     bool isSecondMap = false;
     double longestFrame = 0;
+    /// The frames that drew something: a view that comes to rest in more steps draws more of them.
+    int framesDrawn = 0;
     bool settled = true;
     std::array<std::uint64_t, 5> heldPeak{};
     /// The most that the frames of the map views counted together against their bound.
@@ -254,6 +258,7 @@ void honestViews(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
         state.counters["longest frame s"] = run.longestFrame;
+        state.counters["frames drawn"] = run.framesDrawn;
         state.counters["tiles lacking room"] = run.tilesLackingRoom();
         state.counters["settled"] = run.settled;
         state.counters["frame indices peak"] = static_cast<double>(run.countedPeak);
