@@ -1,11 +1,13 @@
 // A map view of honest data, the local service's town or a dense city of our own making, of 30 or
-// 100 blocks a side, on screens from 800 by 600 to 7680 by 4320 device pixels, flat and at the
-// steepest tilt: still at level 16, zooming in from level 10 to 20 and settling at each, or panning
-// at level 16; alone, beside a second map view of the same, each half of the screen, or beside a
-// panorama view of the service's first panorama. No bound of what the views build or draw is for
-// such data, so every run should say no line of one; it shows how many it said (those of the
-// labels' bounds apart, the first few of the others on standard error), the process's resident
-// peak, its CPU, its longest frame, and the most that each budget and the frames have held.
+// 100 blocks a side, on screens from 800 by 600 to 7680 by 4320 device pixels at screen scales 1 to
+// 3, flat, tilted 45 degrees and at the steepest tilt: still at level 16, zooming in from level 10
+// to 20 and settling at each, or panning at level 16; alone, beside a second map view of the same,
+// each half of the screen, or beside a panorama view of the service's first panorama. No bound of
+// what the views build or draw is for such data, so every run should say no line of one and leave
+// no tile short of room; it shows how many lines it said (those of the labels' bounds apart, the
+// first few of the others on standard error), the tiles left short of room, the process's resident
+// peak, its CPU, the frames that it drew and the longest, and the most that each budget and the
+// frames have held.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,8 @@
 #include "image/PictureMemory.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
+#include "scene/layer/ILayer.h"
+#include "scene/node/shape/IShape.h"
 #include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
 #include "service/data/DenseCity.h"
@@ -52,7 +56,7 @@ struct Screen {
 constexpr Screen kScreens[] = {{800, 600}, {1920, 1080}, {3840, 2160}, {7680, 4320}};
 
 /// The steepest tilt that a host may set, in degrees.
-constexpr double kSteepest = 54;
+constexpr int kSteepest = 54;
 
 using test::kBoundLines;
 
@@ -83,9 +87,10 @@ constexpr std::array<Budget, 5> kBudgets = {{
 
 class HonestRun {
 public:
-    HonestRun(Data data, Screen screen, Beside beside)
+    HonestRun(Data data, Screen screen, float screenScale, Beside beside)
         : town({.width = screen.width,
                 .height = screen.height,
+                .screenScale = screenScale,
                 .features = data == kTown        ? std::vector<service::Feature>{}
                             : data == kDenseCity ? service::makeDenseCity()
                                                  : service::makeDenseCity(100)}) {
@@ -139,6 +144,7 @@ public:
                                                             : std::chrono::milliseconds(0));
                           });
                           noteHeld();
+                          framesDrawn += drew ? 1 : 0;
                           quiet = idle && !drew ? quiet + 1 : 0;
                           return quiet >= 3;
                       },
@@ -158,6 +164,22 @@ public:
             }
         }
         countedPeak = std::max(countedPeak, counted);
+    }
+
+    /// The tiles that the layers of the views hold short of the room that they lacked.
+    int tilesLackingRoom() const {
+        int lacking = 0;
+        for (const auto& view : {town.view, other}) {
+            if (!view) {
+                continue;
+            }
+            for (const auto& [id, layer] : view->getSceneManager()->getLayers()) {
+                for (const auto& [key, shape] : layer->getContentTiles()) {
+                    lacking += shape && !shape->getShortfall().isWhole() ? 1 : 0;
+                }
+            }
+        }
+        return lacking;
     }
 
     bool isIdle() const {
@@ -194,6 +216,8 @@ public:
     std::shared_ptr<view::IRenderView> other;  ///< The view beside the map, if any.
     bool isSecondMap = false;
     double longestFrame = 0;
+    /// The frames that drew something: a view that comes to rest in more steps draws more of them.
+    int framesDrawn = 0;
     bool settled = true;
     std::array<std::uint64_t, 5> heldPeak{};
     /// The most that the frames of the map views counted together against their bound.
@@ -203,14 +227,15 @@ public:
 void honestViews(benchmark::State& state) {
     const auto data = static_cast<Data>(state.range(0));
     const Screen screen = kScreens[state.range(1)];
-    const double tilt = state.range(2) != 0 ? kSteepest : 0;
-    const auto motion = static_cast<Motion>(state.range(3));
-    const auto beside = static_cast<Beside>(state.range(4));
+    const auto tilt = static_cast<double>(state.range(2));  // Degrees.
+    const auto screenScale = static_cast<float>(state.range(3));
+    const auto motion = static_cast<Motion>(state.range(4));
+    const auto beside = static_cast<Beside>(state.range(5));
     for (auto _ : state) {
         bench::resetResidentPeak();
         const double startCpu = bench::cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        HonestRun run(data, screen, beside);
+        HonestRun run(data, screen, screenScale, beside);
         if (motion == kZooming) {
             for (int level = 10; level <= 20; ++level) {
                 run.lookAt(level, tilt);
@@ -233,6 +258,8 @@ void honestViews(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["peak resident MB"] = bench::residentMegabytes("VmHWM");
         state.counters["longest frame s"] = run.longestFrame;
+        state.counters["frames drawn"] = run.framesDrawn;
+        state.counters["tiles lacking room"] = run.tilesLackingRoom();
         state.counters["settled"] = run.settled;
         state.counters["frame indices peak"] = static_cast<double>(run.countedPeak);
         for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
@@ -243,10 +270,11 @@ void honestViews(benchmark::State& state) {
 }
 
 BENCHMARK(honestViews)
-    ->ArgNames({"data", "screen", "steep", "motion", "beside"})
+    ->ArgNames({"data", "screen", "tilt", "scale", "motion", "beside"})
     ->ArgsProduct({{kTown, kDenseCity, kLargeDenseCity},
                    {0, 1, 2, 3},
-                   {0, 1},
+                   {0, 45, kSteepest},
+                   {1, 2, 3},
                    {kStill, kZooming, kPanning},
                    {kAlone, kSecondMap, kPanorama}})
     ->Iterations(1)

@@ -1,6 +1,7 @@
 #include "service/data/GeoJson.h"
 
 #include <json/reader.h>
+#include <json/writer.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -161,6 +162,80 @@ GeoJsonData readGeoJson(const std::string& path) {
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(path + ": " + error.what());
     }
+}
+
+std::string writeGeoJson(const std::vector<Feature>& features) {
+    Json::Value root(Json::objectValue);
+    root["type"] = "FeatureCollection";
+    Json::Value& list = root["features"] = Json::Value(Json::arrayValue);
+    const auto position = [](Point world) {
+        const LonLat degrees = toLonLat(world);
+        Json::Value pair(Json::arrayValue);
+        pair.append(degrees.longitude);
+        pair.append(degrees.latitude);
+        return pair;
+    };
+    const auto line = [&](const Path& path) {
+        Json::Value positions(Json::arrayValue);
+        for (const Point& point : path) {
+            positions.append(position(point));
+        }
+        return positions;
+    };
+    // The "kind" and "class" that `kindOf` reads as each kind; the ground it reads as none.
+    static const std::map<Kind, std::pair<std::string, std::string>> names{
+        {Kind::Land, {"land", ""}},           {Kind::Park, {"park", ""}},
+        {Kind::Water, {"water", ""}},         {Kind::Building, {"building", ""}},
+        {Kind::River, {"river", ""}},         {Kind::Rail, {"rail", ""}},
+        {Kind::Trail, {"road", "path"}},      {Kind::ServiceRoad, {"road", "service"}},
+        {Kind::Street, {"road", "street"}},   {Kind::MajorRoad, {"road", "major"}},
+        {Kind::Highway, {"road", "highway"}}, {Kind::Poi, {"poi", ""}},
+        {Kind::Place, {"place", ""}}};
+    for (const Feature& feature : features) {
+        const auto named = names.find(feature.kind);
+        if (named == names.end()) {
+            continue;
+        }
+        Json::Value properties(Json::objectValue);
+        properties["kind"] = named->second.first;
+        if (feature.kind == Kind::Poi) {
+            properties["class"] = std::string(kPoiClasses.at(feature.poiClass));
+        } else if (!named->second.second.empty()) {
+            properties["class"] = named->second.second;
+        }
+        if (feature.kind == Kind::Building) {
+            properties["height"] = feature.height;
+        }
+        if (!feature.name.empty()) {
+            properties["name"] = feature.name;
+        }
+        if (!feature.englishName.empty()) {
+            properties["name:en"] = feature.englishName;
+        }
+        Json::Value geometry(Json::objectValue);
+        if (isArea(feature.kind)) {
+            geometry["type"] = "Polygon";
+            Json::Value& rings = geometry["coordinates"] = Json::Value(Json::arrayValue);
+            for (const Path& ring : feature.paths) {
+                rings.append(line(ring));
+            }
+        } else if (isLine(feature.kind)) {
+            geometry["type"] = "LineString";
+            geometry["coordinates"] = line(feature.paths.at(0));
+        } else {
+            geometry["type"] = "Point";
+            geometry["coordinates"] = position(feature.paths.at(0).at(0));
+        }
+        Json::Value& json = list.append(Json::Value(Json::objectValue));
+        json["type"] = "Feature";
+        json["properties"] = std::move(properties);
+        json["geometry"] = std::move(geometry);
+    }
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    builder["precision"] = 17;
+    return Json::writeString(builder, root);
 }
 
 std::vector<Feature> loadFeatures(const std::string& path) {

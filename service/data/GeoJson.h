@@ -20,6 +20,11 @@ GeoJsonData parseGeoJson(std::string_view text);
 /// The same from a file, plain or gzip.
 GeoJsonData readGeoJson(const std::string& path);
 
+/// A FeatureCollection that `parseGeoJson` reads back as `features`, one feature each, so that
+/// data made here can be served by a build that reads only files. A feature of no kind that the
+/// reader knows (the ground) is left out.
+std::string writeGeoJson(const std::vector<Feature>& features);
+
 /// For a program's "--data": the file's features, or the sample town for an empty path. It says on
 /// standard error how many it skipped.
 std::vector<Feature> loadFeatures(const std::string& path);

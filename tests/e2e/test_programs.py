@@ -216,6 +216,7 @@ class Refusals(ProgramTest):
             ("bundle is missing", stray, *shot),
             ("bad.json: not JSON", SERVICE, "--data", "bad.json"),
             ("the options are", SERVICE, "--port", "70000"),
+            ("the options are", SERVICE, "--write-dense-city", "101"),
         ]:
             with self.subTest(reason):
                 result = self.run_program(*command)
@@ -241,6 +242,19 @@ class ServiceProgram(ProgramTest):
 
         service.terminate()
         self.assertEqual(service.wait(PATIENCE), 0)
+
+    def test_writes_a_dense_city_that_it_then_serves_whole(self):
+        result = self.run_program(SERVICE, "--write-dense-city", "2")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        city = json.loads(result.stdout)
+        kinds = {feature["properties"]["kind"] for feature in city["features"]}
+        self.assertEqual(kinds, {"land", "park", "building", "road", "poi"})
+        (self.folder / "city.geojson").write_text(result.stdout)
+        service, address = self.start_service("--data", "city.geojson")
+        self.assertTrue(address.startswith("https://127.0.0.1:"), address)
+        service.terminate()
+        self.assertEqual(service.wait(PATIENCE), 0)
+        self.assertEqual(service.stderr.read(), "")
 
     def test_help_goes_to_standard_output_and_a_wrong_option_to_standard_error(self):
         result = self.run_program(SERVICE, "--help")

@@ -2,6 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+#include "service/data/DenseCity.h"
+#include "service/data/SampleTown.h"
+
 namespace orvex::service {
 namespace {
 
@@ -54,6 +61,40 @@ TEST(GeoJson, WhatIsNoCollectionIsRefusedWithAReason) {
     }
     EXPECT_THAT([] { readGeoJson("/no/such.geojson"); },
                 ThrowsMessage<std::runtime_error>(HasSubstr("/no/such.geojson: No such file")));
+}
+
+TEST(GeoJson, WhatIsWrittenReadsBackAsTheFeaturesThatItWasWrittenFrom) {
+    for (const std::vector<Feature>& features : {makeSampleTown(), makeDenseCity(2)}) {
+        std::vector<Feature> expected;
+        std::ranges::copy_if(features, std::back_inserter(expected),
+                             [](const Feature& feature) { return feature.kind != Kind::Ground; });
+        const GeoJsonData data = parseGeoJson(writeGeoJson(features));
+        EXPECT_EQ(data.skipped, 0u);
+        ASSERT_EQ(data.features.size(), expected.size());
+        std::set<Kind> kinds;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const Feature& read = data.features[i];
+            const Feature& written = expected[i];
+            kinds.insert(written.kind);
+            EXPECT_EQ(read.kind, written.kind) << i;
+            EXPECT_EQ(read.name, written.name) << i;
+            EXPECT_EQ(read.englishName, written.englishName) << i;
+            EXPECT_EQ(read.poiClass, written.poiClass) << i;
+            if (written.kind == Kind::Building) {
+                EXPECT_DOUBLE_EQ(read.height, written.height) << i;
+            }
+            ASSERT_EQ(read.paths.size(), written.paths.size()) << i;
+            for (std::size_t path = 0; path < written.paths.size(); ++path) {
+                ASSERT_EQ(read.paths[path].size(), written.paths[path].size()) << i;
+                for (std::size_t point = 0; point < written.paths[path].size(); ++point) {
+                    EXPECT_NEAR(read.paths[path][point].x, written.paths[path][point].x, 1e-6);
+                    EXPECT_NEAR(read.paths[path][point].y, written.paths[path][point].y, 1e-6);
+                }
+            }
+        }
+        // Areas, lines and points, named in more than one script.
+        EXPECT_GE(kinds.size(), 4u);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/layer/ILayer.h"
+#include "scene/node/shape/IShape.h"
 #include "service/data/DenseCity.h"
 #include "support/base/LogCapture.h"
 #include "support/config/BoundLines.h"
@@ -59,6 +61,14 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
             EXPECT_EQ(line.find(bound), std::string::npos) << line;
         }
     }
+    // Nothing waits for room either: every tile that a layer holds came whole.
+    for (const auto& [id, layer] : view.scene().getLayers()) {
+        for (const auto& [key, shape] : layer->getContentTiles()) {
+            EXPECT_TRUE(!shape || shape->getShortfall().isWhole())
+                << "tile " << key.level << "/" << key.row << "/" << key.column << " of layer " << id
+                << " lacks room";
+        }
+    }
     EXPECT_GT(view.countRequests("/tiles/"), 0);
 }
 
@@ -78,10 +88,15 @@ INSTANTIATE_TEST_SUITE_P(All, HonestViews,
                                          HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0}),
                          nameOf);
 
-/// Every size, scale and tilt, each data at the level where it is densest.
+/// Every size, scale and tilt, each data at the levels where it is densest: at 3840 by 2160 tilted
+/// 54 degrees, the town's frame counts the most indices at level 16; the dense city's tiles hold
+/// the most labels each at 15, and its views hold the most labels at 17; the city of 100 blocks,
+/// which fills the largest screens, holds the most meshes at 15 (185 MB) and labels at 17 (235 MB).
 std::vector<HonestView> everyScreen() {
     std::vector<HonestView> views;
-    for (const auto& [data, level] : {std::pair{Data::Town, 16}, std::pair{Data::DenseCity, 15}}) {
+    for (const auto& [data, level] :
+         {std::pair{Data::Town, 16}, std::pair{Data::DenseCity, 15}, std::pair{Data::DenseCity, 17},
+          std::pair{Data::LargeDenseCity, 15}, std::pair{Data::LargeDenseCity, 17}}) {
         for (const auto& [width, height] : {std::pair{800, 600}, {1920, 1080}, {3840, 2160}}) {
             for (const float scale : {1.0f, 2.0f, 3.0f}) {
                 for (const double tilt : {0.0, 45.0, 54.0}) {
