@@ -50,6 +50,18 @@ bool Window::IsDisplayAvailable() {
 }
 
 Window::Window(const WindowOptions& options) : _parts(std::make_unique<Parts>(*this)) {
+    // A window that could not be made leaves the screen as it was.
+    Screen& screen = Screen::Main();
+    const Screen before = screen;
+    try {
+        _open(options);
+    } catch (...) {
+        screen = before;
+        throw;
+    }
+}
+
+void Window::_open(const WindowOptions& options) {
     // The engine keeps the scale in single precision, and must arrive at the same pixels.
     const double scale = static_cast<float>(options.scale);
     Screen& screen = Screen::Main();

@@ -308,6 +308,13 @@ TEST_F(ViewTest, EachCallOfAWindowThatMemoryRunsOutForAnswersAsItsHeaderSays) {
     bool touching = false;
     const std::vector<Contact> finger{{1, {10, 10}}};
     double scale = 0;
+    // A window that could not be made leaves the screen as it was.
+    const Screen kept = Screen::Main();
+    const auto keepScreen = [&] { Screen::Main() = kept; };
+    const auto screen = [] {
+        return std::to_string(Screen::Main().scale) + " " +
+               std::to_string(Screen::Main().pixelsPerInch);
+    };
 
     const ShortCall calls[] = {
         {"addFillingSubview", true, [&] { window.addFillingSubview(filling); }, tree},
@@ -320,10 +327,14 @@ TEST_F(ViewTest, EachCallOfAWindowThatMemoryRunsOutForAnswersAsItsHeaderSays) {
         {"Screen::Main", false, [&] { scale = Screen::Main().scale; }, tree, false},
         {"sendTouches", false,
          [&] { window.sendTouches((touching = !touching) ? Began : Ended, finger); }, touches},
+        {"Window", true,
+         [] { const Window other({.width = 300, .height = 100, .scale = 3, .offscreen = true}); },
+         screen, true, keepScreen},
     };
     for (const ShortCall& call : calls) {
         SweepShortCalls(call);
     }
+    keepScreen();
     EXPECT_EQ(scale, 2);
     EXPECT_EQ(filling->superview(), &window);
     EXPECT_EQ(filling->frame(), window.bounds());

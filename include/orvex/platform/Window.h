@@ -35,7 +35,8 @@ public:
     /// Whether a window that is not `offscreen` has anywhere to appear.
     static bool IsDisplayAvailable();
 
-    /// Throws `std::runtime_error`, with the reason, if the window cannot be opened.
+    /// Throws `std::runtime_error`, with the reason, if the window cannot be opened, and
+    /// `std::bad_alloc` where memory runs short; either way `Screen::Main` is left as it was.
     explicit Window(const WindowOptions& options = {});
     ~Window() override;
 
@@ -64,6 +65,8 @@ public:
 private:
     struct Parts;
 
+    /// The constructor's work, which may leave `Screen::Main` changed where it throws.
+    void _open(const WindowOptions& options);
     void _takePixelSize(unsigned width, unsigned height);
     void _takeInput();
     void _showLayers();
