@@ -97,7 +97,8 @@ enum class CameraUpdateType : std::int64_t {
 /// A move for `OrvexMap::moveCamera` or `OrvexMap::animateCamera`.
 ///
 /// The factories that take a map fill in what they are not given from its camera as it is at the
-/// call, and so belong on the UI thread. A zoom level is brought into the map's range.
+/// call, and so belong on the UI thread. A zoom level is brought into the map's range. None of
+/// the factories allocates, and so none fails where memory runs short.
 class CameraUpdate {
 public:
     /// Lets an area be shown from as close as it fits.

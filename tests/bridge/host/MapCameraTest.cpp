@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "app/IAppEngine.h"
 #include "public_api/values/protocols/MapCameraManagerProtocol.h"
@@ -367,6 +369,35 @@ TEST_F(MapCamera, RecoversFromAGoalThatIsNoPlace) {
 // in turn, each request still calls back once, in its turn: one that failed before the camera took
 // it on calls back then, and does not take the callback of the next request. The callbacks count
 // without allocating, as they may run while memory is short.
+// They read the camera through the map's camera manager, made with the map, and so need no memory.
+TEST_F(MapCamera, TheMovesMadeFromTheMapsCameraAllocateNothing) {
+    host.settle();
+    moveNow(CameraUpdate::make(kPark, 14, 0.5, 0.3, *map));
+    const std::pair<const char*, std::function<CameraUpdate()>> factories[] = {
+        {"where it is", [&] { return CameraUpdate::make(*map); }},
+        {"a point", [&] { return CameraUpdate::make(kCafe, *map); }},
+        {"a level", [&] { return CameraUpdate::make(std::int64_t{13}, *map); }},
+        {"angles", [&] { return CameraUpdate::make(0.2, 0.1, *map); }},
+        {"a point and a level", [&] { return CameraUpdate::make(kCafe, 13, *map); }},
+        {"all", [&] { return CameraUpdate::make(kCafe, 13, 0.2, 0.1, *map); }},
+    };
+    for (const auto& [name, factory] : factories) {
+        const CameraUpdate whole = factory();
+        std::optional<CameraUpdate> made;
+        bool ranShort = false;
+        {
+            const FailingAllocation failing(0, 1L << 40);
+            try {
+                made = factory();
+            } catch (const std::bad_alloc&) {
+            }
+            ranShort = FailingAllocation::hasFailed();
+        }
+        EXPECT_FALSE(ranShort) << name;
+        EXPECT_EQ(made, whole) << name;
+    }
+}
+
 TEST_F(MapCamera, EachRequestCallsBackItsOwnCallbackWhereMemoryRanShortInItsFrame) {
     using Request = std::function<void(maps::OrvexMap&, std::function<void()>)>;
     const std::pair<const char*, Request> requests[] = {
