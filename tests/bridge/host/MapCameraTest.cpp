@@ -369,8 +369,8 @@ TEST_F(MapCamera, RecoversFromAGoalThatIsNoPlace) {
 // in turn, each request still calls back once, in its turn: one that failed before the camera took
 // it on calls back then, and does not take the callback of the next request. The callbacks count
 // without allocating, as they may run while memory is short.
-// They read the camera through the map's camera manager, made with the map, and so need no memory.
-TEST_F(MapCamera, TheMovesMadeFromTheMapsCameraAllocateNothing) {
+// Those that read the map's camera read it through the map's camera manager, made with the map.
+TEST_F(MapCamera, EveryFactoryOfAMoveAllocatesNothingThoseReadingTheMapsCameraToo) {
     host.settle();
     moveNow(CameraUpdate::make(kPark, 14, 0.5, 0.3, *map));
     const std::pair<const char*, std::function<CameraUpdate()>> factories[] = {
@@ -380,6 +380,10 @@ TEST_F(MapCamera, TheMovesMadeFromTheMapsCameraAllocateNothing) {
         {"angles", [&] { return CameraUpdate::make(0.2, 0.1, *map); }},
         {"a point and a level", [&] { return CameraUpdate::make(kCafe, 13, *map); }},
         {"all", [&] { return CameraUpdate::make(kCafe, 13, 0.2, 0.1, *map); }},
+        {"a position",
+         [] { return CameraUpdate::make(maps::CameraPosition(kCafe, 900, 0.2, 0.1)); }},
+        {"a transform", [] { return CameraUpdate::make(CameraTransform({}, 100, 0.2, 0.1)); }},
+        {"an area", [] { return CameraUpdate::make(AreaRect(kCafe, kPark), 15); }},
     };
     for (const auto& [name, factory] : factories) {
         const CameraUpdate whole = factory();
