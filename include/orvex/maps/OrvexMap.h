@@ -160,7 +160,10 @@ public:
     float buildingScale() const;
     void setBuildingScale(float scale);
 
-    /// Overlays are named by the map's configuration. The choice outlasts `changeViewInfo`.
+    /// Overlays are named by the map's configuration. The choice outlasts `changeViewInfo`. Where
+    /// the engine runs short of memory as it shows one, the overlay is either left as it was, with
+    /// one error line, to be shown by the same call made again, or shown and kept so, its layers
+    /// drawn once memory lets their styles load; hiding one needs no memory there.
     void showOverlay(const std::string& overlay);
     void hideOverlay(const std::string& overlay);
 
