@@ -111,7 +111,8 @@ public:
     /// In points. `setViewRect` is the usual way to this.
     void setViewport(const Rect& rect) override;
 
-    /// Whether the map is shown.
+    /// Whether the map is shown. Where the engine runs short of memory as its parts hear of a
+    /// change, the map is shown or hidden all the same, and they hear of it at its next update.
     bool isEnabled() const;
     void setIsEnabled(bool enabled);
 

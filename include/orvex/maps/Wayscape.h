@@ -101,7 +101,8 @@ public:
     double pan() const;
     double tilt() const;
 
-    /// Whether the view is shown.
+    /// Whether the view is shown. Where the engine runs short of memory as its parts hear of a
+    /// change, the view is shown or hidden all the same, and they hear of it at its next update.
     bool isEnabled() const;
     void setIsEnabled(bool enabled);
 
