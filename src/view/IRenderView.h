@@ -72,6 +72,9 @@ public:
     virtual void setViewport(const base::toolkit::RectangleI& rectangle) = 0;
 
     /// The part of the viewport that the host's margins leave free, in the view's own pixels.
+    /// Where memory runs short in a listener, it throws, and the view tells of the rectangle, which
+    /// it keeps, again at its next `updateScene`; so does `setVisible` of the visibility, which the
+    /// same call also tells again.
     virtual void setVirtualViewport(const base::toolkit::RectangleI& rectangle) = 0;
     virtual const Viewport& getVirtualViewport() const = 0;
 

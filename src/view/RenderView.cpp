@@ -169,6 +169,12 @@ void RenderView::updateScene() {
         const RectangleI owed = *_owedViewport;
         setViewport(owed);
     }
+    if (_owedVirtualViewport) {
+        _tellKept(RenderViewEventType::VirtualViewportChanged, _owedVirtualViewport);
+    }
+    if (_owedVisibility) {
+        _tellKept(RenderViewEventType::VisibilityChanged, _owedVisibility);
+    }
     _watchCamera();
     if (isValid()) {
         _expectLabels();
@@ -292,12 +298,12 @@ void RenderView::clearArea(bool first) {
 }
 
 void RenderView::setVisible(bool visible) {
-    if (visible == _visible) {
+    if (visible == _visible && !_owedVisibility) {
         return;
     }
     _visible = visible;
-    _dispatch(RenderViewEventType::VisibilityChanged);
     needDrawingAtNextFrame();
+    _tellKept(RenderViewEventType::VisibilityChanged, _owedVisibility);
 }
 
 math::Vector3d RenderView::project(const math::Vector3d& position) const {
@@ -374,7 +380,18 @@ void RenderView::setViewport(const RectangleI& wanted) {
 
 void RenderView::setVirtualViewport(const RectangleI& rectangle) {
     _virtualViewport.setRectangle(rectangle);
-    _dispatch(RenderViewEventType::VirtualViewportChanged);
+    _tellKept(RenderViewEventType::VirtualViewportChanged, _owedVirtualViewport);
+}
+
+void RenderView::_tellKept(RenderViewEventType type, bool& owed) {
+    try {
+        _dispatch(type);
+        owed = false;
+    } catch (const std::bad_alloc&) {
+        // The change is kept; those that did not hear it hear it again at the next update.
+        owed = true;
+        throw;
+    }
 }
 
 void RenderView::setEffectTechnique(

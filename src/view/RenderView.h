@@ -136,6 +136,10 @@ private:
     scene::ITileSystem* _findTileSystem() const;
     float _getDisplayScale() const;
     void _dispatch(RenderViewEventType type, std::int32_t detail = 0);
+    /// Tells of a change that the view has kept. Where memory runs short in a listener it throws,
+    /// and the telling is `owed` until it has reached every listener, at an update or the same
+    /// call.
+    void _tellKept(RenderViewEventType type, bool& owed);
 
     /// Listens to the scene's camera, if that is not the one listened to so far.
     void _watchCamera();
@@ -164,6 +168,10 @@ private:
     Viewport _viewport;
     /// A rectangle that the view could not take whole for want of memory, taken at the next update.
     std::optional<base::toolkit::RectangleI> _owedViewport;
+    /// A virtual viewport and a visibility that the view keeps, but that memory was too short to
+    /// tell every listener of, told again at the next update.
+    bool _owedVirtualViewport = false;
+    bool _owedVisibility = false;
     Viewport _virtualViewport;
     math::Vector3d _referenceCenter;
     math::Matrix4d _referenceViewMatrix = math::Matrix4d::Identity();

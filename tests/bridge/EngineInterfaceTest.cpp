@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "app/api/map/MapGlobalAttributeManager.h"
+#include "app/api/map/MapViewInfoManager.h"
+#include "base/command/Command.h"
 #include "bridge/MapAppModule.h"
 #include "bridge/event/NativeConnector.h"
 #include "public_api/values/protocols/MapGlobalAttributeManagerProtocol.h"
@@ -11,6 +13,8 @@
 #include "support/base/FailingAllocation.h"
 #include "support/base/Throws.h"
 #include "support/engine/TestEngine.h"
+#include "view/IRenderView.h"
+#include "view/RenderViewEvent.h"
 
 namespace orvex::test {
 namespace {
@@ -122,6 +126,58 @@ TEST_F(RunningInterface, AMediatorThatCannotBeMadeAnewLeavesTheOldOne) {
     module->renewEventMediator("map");
     EXPECT_NE(module->getEventMediator("map"), old);
     EXPECT_NE(module->getEventMediator("map"), nullptr);
+}
+
+// The host's resize, whose command runs short of memory from its N-th allocation on, once or until
+// it ends, as a listener of the view, which keeps what it hears as the labels and the GUI do,
+// hears of the new rectangle: by the end of the frame the view and its listener have the
+// rectangle whole, and the host has heard once that the engine took it.
+TEST_F(RunningInterface, AResizeThatAListenerRunsShortForIsTakenWholeAndToldToTheHostOnce) {
+    const auto view = engine.addBareView();
+    engine.addManager<app::api::MapViewInfoManager>(*view);
+    std::vector<int> heard;
+    const auto listening = view->subscribe(view::RenderViewEventType::ViewportChanged, [&] {
+        heard.push_back(view->getViewport().getRectangle().width);
+    });
+    struct Host : bridge::ViewChangeDelegate {
+        void resizeCallback() override { ++told; }
+        int told = 0;
+    };
+    const auto host = std::make_shared<Host>();
+    const auto viewInfo = interface.fetch<bridge::MapViewInfoManagerProtocol>();
+    int width = 100;
+    for (const long burst : {1L, std::numeric_limits<long>::max()}) {
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(testing::Message() << "allocation " << allowed << ", burst " << burst);
+            width = width == 100 ? 120 : 100;
+            host->told = 0;
+            std::vector<int>().swap(heard);  // so that hearing allocates
+            std::optional<FailingAllocation> failing;
+            bool failed = false;
+            engine->invoke(base::command::MakeCommand([&] { failing.emplace(allowed, burst); }));
+            viewInfo->setViewport("map", {0, 0, double(width), 80}, host);
+            engine->invoke(base::command::MakeCommand([&] {
+                failed = FailingAllocation::hasFailed();
+                failing.reset();
+            }));
+            engine.frame();
+            const int pixels = view->getViewport().getRectangle().width;
+            EXPECT_EQ(host->told, 1);
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.back(), pixels);
+            EXPECT_EQ(pixels, viewInfo->getViewport("map").width);
+            engine.frame();
+            EXPECT_EQ(host->told, 1);
+            EXPECT_EQ(view->getViewport().getRectangle().width, pixels);
+            if (!failed) {
+                EXPECT_EQ(heard.size(), 1u);
+                break;
+            }
+            ++failures;
+        }
+        EXPECT_GT(failures, 0) << burst;
+    }
 }
 
 // The connector's end tells each view that it is gone, with memory short for a while.

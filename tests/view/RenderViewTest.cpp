@@ -221,6 +221,63 @@ TEST(RenderView, AViewportThatAListenerCouldNotTakeIsTakenWholeAtTheNextUpdate) 
     EXPECT_THAT(second, ElementsAre(200, 300)) << "or the same call";
 }
 
+TEST(RenderView, AVisibilityOrVirtualViewportThatAListenerCouldNotHearIsToldAtTheNextUpdate) {
+    // The first listener runs short of memory the first time it hears of the change: the one
+    // after it does not hear of it then, the view keeps the change, and both hear of it at the
+    // next update, once; the same call made meanwhile tells it too.
+    for (const auto type : {VisibilityChanged, VirtualViewportChanged}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        MapView map;
+        map.lookAtLevel(kSeoul, 9);
+        int shortOnce = 0;
+        int first = 0;
+        int second = 0;
+        const auto throwing = map.view().subscribe(type, [&] {
+            ++first;
+            if (shortOnce-- > 0) {
+                throw std::bad_alloc();
+            }
+        });
+        const auto after = map.view().subscribe(type, [&] { ++second; });
+        bool visible = true;
+        int width = 100;
+        const auto change = [&] {
+            if (type == VisibilityChanged) {
+                map.view().setVisible(visible);
+            } else {
+                map.view().setVirtualViewport({0, 0, width, 50});
+            }
+        };
+        const auto kept = [&] {
+            return type == VisibilityChanged
+                       ? map.view().getVisible() == visible
+                       : map.view().getVirtualViewport().getRectangle().width == width;
+        };
+        for (const bool byUpdate : {true, false}) {
+            SCOPED_TRACE(byUpdate ? "at the update" : "by the same call");
+            visible = !visible;
+            width += 10;
+            shortOnce = 1;
+            first = 0;
+            second = 0;
+            EXPECT_THROW(change(), std::bad_alloc);
+            EXPECT_TRUE(kept());
+            EXPECT_EQ(second, 0);
+            if (byUpdate) {
+                map.view().updateScene();
+            } else {
+                change();
+            }
+            EXPECT_EQ(first, 2);
+            EXPECT_EQ(second, 1);
+            map.view().updateScene();
+            EXPECT_EQ(second, 1) << "told whole, it is not told again";
+        }
+        // Shown again, so that the view updates.
+        map.view().setVisible(true);
+    }
+}
+
 TEST(RenderView, AnEmptyViewportKeepsTheLenseAndTheLevels) {
     MapView map;
     map.lookAtLevel(kSeoul, 9);

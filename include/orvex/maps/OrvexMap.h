@@ -111,7 +111,8 @@ public:
     /// In points. `setViewRect` is the usual way to this.
     void setViewport(const Rect& rect) override;
 
-    /// Whether the map is shown.
+    /// Whether the map is shown. Where the engine runs short of memory as its parts hear of a
+    /// change, the map is shown or hidden all the same, and they hear of it at its next update.
     bool isEnabled() const;
     void setIsEnabled(bool enabled);
 
@@ -160,7 +161,10 @@ public:
     float buildingScale() const;
     void setBuildingScale(float scale);
 
-    /// Overlays are named by the map's configuration. The choice outlasts `changeViewInfo`.
+    /// Overlays are named by the map's configuration. The choice outlasts `changeViewInfo`. Where
+    /// the engine runs short of memory as it shows one, the overlay is either left as it was, with
+    /// one error line, to be shown by the same call made again, or shown and kept so, its layers
+    /// drawn once memory lets their styles load; hiding one needs no memory there.
     void showOverlay(const std::string& overlay);
     void hideOverlay(const std::string& overlay);
 

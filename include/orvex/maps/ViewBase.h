@@ -21,7 +21,9 @@ class OnViewResized {
 public:
     virtual ~OnViewResized() = default;
 
-    /// On the UI thread, inside the frame in which the engine took the rectangle.
+    /// On the UI thread, inside the frame in which the engine took the rectangle. Where memory ran
+    /// short as the engine's parts of the view heard of it, it is heard all the same: the view
+    /// keeps the rectangle, and they have it whole at its next update that memory allows.
     virtual void onViewResized() = 0;
 };
 

@@ -79,14 +79,15 @@ public:
     /// next frame until `unlinkMapView` or until that map is removed. Only a map that exists in
     /// that frame is linked: one added later, or added again after its removal, follows once it is
     /// linked again. A name that no map has then changes nothing: the map linked before, if any,
-    /// still follows.
+    /// still follows. So does it where the engine runs short of memory as it links, with one error
+    /// line; the same call made again once memory is back links the new map.
     void linkMapView(const std::string& mapViewName);
     void unlinkMapView();
     /// The map that follows this panorama, from the frame after a link on: that of the last
-    /// `linkMapView`, or the one linked before where no map had that name. None where no map
-    /// follows, once it has been removed, after `unlinkMapView`, and once this view has been
-    /// removed. Once the engine has been stopped it throws `OXInitializeException`, as whatever
-    /// asks the engine does.
+    /// `linkMapView`, or the one linked before where no map had that name or memory was too
+    /// short to link it. None where no map follows, once it has been removed, after
+    /// `unlinkMapView`, and once this view has been removed. Once the engine has been stopped it
+    /// throws `OXInitializeException`, as whatever asks the engine does.
     std::optional<std::string> linkedMapViewName() const;
 
     /// Loads the pictures again.
@@ -100,7 +101,8 @@ public:
     double pan() const;
     double tilt() const;
 
-    /// Whether the view is shown.
+    /// Whether the view is shown. Where the engine runs short of memory as its parts hear of a
+    /// change, the view is shown or hidden all the same, and they hear of it at its next update.
     bool isEnabled() const;
     void setIsEnabled(bool enabled);
 

@@ -2,6 +2,7 @@
 
 #include "app/api/dev/MapTileGridManager.h"
 #include "app/api/map/MapViewInfoManager.h"
+#include "bridge/managers/TellingResized.h"
 #include "common/Log.h"
 
 namespace orvex::bridge {
@@ -58,10 +59,7 @@ void MapViewInfoManager::setViewport(const std::string& viewName, const maps::Re
         const RectangleI viewport = hosted.toViewport(rect);
         common::log2Info(common::kApiTag, "Resize[%s] : (%d, %d)", viewName.c_str(), viewport.width,
                          viewport.height);
-        viewInfo.setViewport(viewport);
-        if (const auto delegate = view.lock()) {
-            delegate->resizeCallback();
-        }
+        TellingResized(view, [&] { viewInfo.setViewport(viewport); });
     });
 }
 

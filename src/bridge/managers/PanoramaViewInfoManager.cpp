@@ -1,5 +1,6 @@
 #include "bridge/managers/PanoramaViewInfoManager.h"
 
+#include "bridge/managers/TellingResized.h"
 #include "common/Log.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 
@@ -29,10 +30,7 @@ void PanoramaViewInfoManager::setViewport(const std::string& viewName, const map
         const base::toolkit::RectangleI viewport = hosted.toViewport(rect);
         common::log2Info(common::kApiTag, "Resize[%s] : (%d, %d)", viewName.c_str(), viewport.width,
                          viewport.height);
-        viewInfo.setViewport(viewport);
-        if (const auto delegate = view.lock()) {
-            delegate->resizeCallback();
-        }
+        TellingResized(view, [&] { viewInfo.setViewport(viewport); });
     });
 }
 

@@ -597,6 +597,189 @@ TEST(ShortMemory, AChangeOfStylesThatMemoryRunsShortForShowsEveryLayerOnceMemory
     }
 }
 
+// An overlay shown or hidden by a command whose every allocation from the N-th on fails, once or
+// until it ends: the overlay is drawn as it was or as asked, never half, and is kept as what it is
+// drawn, so that the next configuration of the view, which takes the overlays that were shown,
+// draws it the same; the same call made again once memory is back makes it.
+TEST(ShortMemory, AnOverlayThatMemoryRunsShortForAsItIsShownOrHiddenIsKeptAsItIsDrawn) {
+    // A railway across the town, which the overlay draws in blue in both configurations.
+    constexpr std::uint32_t kTransitBlue = 0x2F6FDEFF;
+    const math::Vector2d centre = test::townCentre();
+    std::optional<TownView> town;
+    const auto open = [&] {
+        town.reset();
+        town.emplace(
+            test::TownViewOptions{.features = {{.kind = service::Kind::Rail,
+                                                .paths = {{{centre.x - 2000, centre.y - 200},
+                                                           {centre.x + 2000, centre.y - 200}}}}}});
+        town->open();
+    };
+    const auto drawn = [&] {
+        town->engine.runFor(std::chrono::seconds(2));
+        const auto blue = town->settle().count(kTransitBlue);
+        const auto overlay = town->engine->getViewManager(*town->view)->getOverlayConfig("transit");
+        const std::string enabled = overlay && overlay->isEnable() ? " (enabled)" : "";
+        if (blue > 1000) {
+            return "shown" + enabled;
+        }
+        return (blue == 0 ? "hidden" : "half drawn") + enabled;
+    };
+    const auto show = [&] { town->manager()->showOverlayMap("transit"); };
+    const auto hide = [&] { town->manager()->hideOverlayMap("transit"); };
+    open();
+    ASSERT_EQ(drawn(), "hidden");
+    show();
+    ASSERT_EQ(drawn(), "shown (enabled)");
+    hide();
+    ASSERT_EQ(drawn(), "hidden");
+    const char* const kHidden = "hidden";
+    const char* const kShown = "shown (enabled)";
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> call;
+        const char* before;
+        const char* asked;
+        int leastFailures;
+    } cases[] = {
+        // Where the view keeps nothing yet of the overlay.
+        {"the first showing", open, show, kHidden, kShown, 1},
+        {"a showing", hide, show, kHidden, kShown, 1},
+        // Allocates nothing.
+        {"a hiding", show, hide, kShown, kHidden, 0},
+    };
+    int configuration = 0;
+    for (const auto& [what, prepare, call, before, asked, leastFailures] : cases) {
+        for (const long burst : {1L, std::numeric_limits<long>::max()}) {
+            int failures = 0;
+            for (long allowed = 0;; ++allowed) {
+                SCOPED_TRACE(testing::Message()
+                             << what << " at allocation " << allowed << ", burst " << burst);
+                prepare();
+                ASSERT_EQ(drawn(), before);
+                bool failed = false;
+                {
+                    const FailingAllocation failing(allowed, burst);
+                    try {
+                        call();
+                    } catch (const std::bad_alloc&) {
+                        // As the command that ran it would: one error line.
+                    }
+                    failed = FailingAllocation::hasFailed();
+                }
+                const std::string after = drawn();
+                EXPECT_TRUE(after == before || after == asked) << after;
+                town->manager()->changeViewInfo(
+                    {.viewType = ++configuration % 2 == 1 ? "raster" : "map"});
+                EXPECT_EQ(drawn(), after) << "in the next configuration";
+                call();
+                EXPECT_EQ(drawn(), asked);
+                if (!failed || ::testing::Test::HasFailure()) {
+                    break;
+                }
+                ++failures;
+            }
+            EXPECT_GE(failures, leastFailures) << what << ", burst " << burst;
+        }
+    }
+}
+
+// The view hidden or shown, or given margins, by a command whose every allocation from the N-th on
+// fails, once or until it ends: by the next frame every manager, which is enabled only while the
+// view is shown, and every GUI, which keeps to the margins, has heard it, and the same call made
+// again once memory is back changes nothing more.
+TEST(ShortMemory, AVisibilityOrMarginsThatAListenerRunsShortForAreHeardByTheNextFrame) {
+    TownView town;
+    town.open();
+    // A button at the top left corner that the margins leave.
+    auto button = std::make_shared<api::gui::builder::ButtonData>();
+    button->id = "button";
+    button->image = square(40, kGuiPurple);
+    api::gui::SpriteData sprite{.id = "sprite", .content = button};
+    sprite.viewTransform.position = {20.0f, 20.0f};
+    const auto shownSprite =
+        town.manager<api::MapGuiManager>()->getSpriteLayer()->addSprite(sprite);
+    ASSERT_TRUE(shownSprite);
+    shownSprite->show();
+    town.engine.finishProcessing();
+    const auto enabled = [&] {
+        std::string names;
+        for (const char* name : kSomeManagers) {
+            const auto manager = town.engine->getViewManager(*town.view)->getApiManager(name);
+            names += std::string(name) + (manager && manager->isEnable() ? " on; " : " off; ");
+        }
+        return names;
+    };
+    const auto shown = [&] {
+        town.engine.frame();
+        return enabled() + " drawn: " + (town.view->getVisible() ? "yes" : "no");
+    };
+    const auto margins = [&](float inset) {
+        town.manager()->setVirtualViewport({inset, inset, inset, inset});
+    };
+    const auto placed = [&] {
+        town.engine.frame();
+        return town.settle();
+    };
+    margins(0);
+    const Picture unmargined = placed();
+    margins(40);
+    const Picture margined = placed();
+    ASSERT_GT(margined.countDifferences(unmargined), 0);
+    margins(0);
+    town.manager()->setVisible(false);
+    const std::string hidden = shown();
+    town.manager()->setVisible(true);
+    const std::string visible = shown();
+    ASSERT_NE(hidden, visible);
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> call;
+        std::function<std::string()> state;
+        std::string asked;
+        int leastFailures = 1;
+    } cases[] = {
+        {"hidden", [&] { town.manager()->setVisible(true); },
+         [&] { town.manager()->setVisible(false); }, shown, hidden},
+        {"shown", [&] { town.manager()->setVisible(false); },
+         [&] { town.manager()->setVisible(true); }, shown, visible},
+        {"margins", [&] { margins(0); }, [&] { margins(40); },
+         [&] { return std::to_string(placed().countDifferences(margined)) + " pixels off"; },
+         // The GUIs' placing allocates nothing.
+         "0 pixels off", 0},
+    };
+    for (const auto& [what, prepare, call, state, asked, leastFailures] : cases) {
+        for (const long burst : {1L, std::numeric_limits<long>::max()}) {
+            int failures = 0;
+            for (long allowed = 0;; ++allowed) {
+                SCOPED_TRACE(testing::Message()
+                             << what << " at allocation " << allowed << ", burst " << burst);
+                prepare();
+                town.engine.frame();
+                bool failed = false;
+                {
+                    const FailingAllocation failing(allowed, burst);
+                    try {
+                        call();
+                    } catch (const std::bad_alloc&) {
+                        // As the command that ran it would: one error line.
+                    }
+                    failed = FailingAllocation::hasFailed();
+                }
+                EXPECT_EQ(state(), asked) << "by the next frame";
+                call();
+                EXPECT_EQ(state(), asked);
+                if (!failed || ::testing::Test::HasFailure()) {
+                    break;
+                }
+                ++failures;
+            }
+            EXPECT_GE(failures, leastFailures) << what << ", burst " << burst;
+        }
+    }
+}
+
 // The first configuration of a view whose view manager memory runs short for as it is made, from
 // any point on: none is kept half made, and the next making of the view makes it whole.
 TEST(ShortMemory, AViewManagerThatMemoryRunsShortForIsNotKeptAndTheNextMakingMakesItWhole) {

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "app/IAppEngine.h"
+#include "app/api/controller/CameraOrientation.h"
 #include "app/api/gui/Logo.h"
 #include "app/api/gui/WayscapeGuis.h"
+#include "app/api/map/MapViewInfoManager.h"
 #include "app/event/IAppEventManager.h"
 #include "app/input/touch/GestureType.h"
 #include "base/command/Command.h"
@@ -31,6 +33,7 @@
 #include "panorama/app/api/DepthMapManager.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeMarkerManager.h"
+#include "panorama/app/api/WayscapeMinimapCameraSyncManager.h"
 #include "panorama/app/api/WayscapeRoadNameGuiManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "panorama/app/api/WayscapeSystemGuiManager.h"
@@ -744,6 +747,97 @@ TEST_F(WayscapeShortMemory, ARequestThatMemoryRanShortForAsTheEngineTookItIsMade
             ++failures;
         }
         EXPECT_GT(failures, 3) << burst;
+    }
+}
+
+// A link of another map to the panorama runs short of memory in the engine from its N-th
+// allocation on, once or until it ends: the map linked before still follows the panorama and
+// turns it, or the new one does and the old one no longer; the same link made again, memory
+// back, has the new one follow alone.
+TEST_F(WayscapeShortMemory, ALinkThatMemoryRunsShortForLeavesTheMapLinkedBeforeFollowing) {
+    namespace Sphere = api::controller::CommonSphereNodeControlFunc;
+    using Sync = api::WayscapeMinimapCameraSyncManager;
+    const auto makeMap = [&](const char* name) {
+        api::ViewData data;
+        data.name = name;
+        data.viewport = {0, 0, 80, 60};
+        data.cameraPosition = {placeOf("101").xy(), 400};
+        return api::MapViewInfoManager::CreateMapView(town.engine.get(), data);
+    };
+    const auto before = makeMap("before");
+    const auto after = makeMap("after");
+    request("101");
+    settle();
+    const auto sync = Sync::Get(town.engine.get(), view.get());
+    const auto heading = [](const view::IRenderView& map) {
+        return Sync::getEulerAngleRollPitch(map.getSceneManager()->getCamera()).roll;
+    };
+    const auto turn = [](const view::IRenderView& turned, const math::Quaterniond& orientation) {
+        scene::ICamera& camera = *turned.getSceneManager()->getCamera();
+        camera.setOrientation(orientation);
+        camera.updateTransform();
+    };
+    const auto pan = [&] { return Sphere::GetCameraPanTiltAngle(view.get()).yaw; };
+    const auto near = [](double a, double b) {
+        return std::abs(std::remainder(a - b, 2 * kPi)) < 0.01;
+    };
+    double yaw = 0.3;
+    // Which map follows the panorama and turns it, each as a turn of either side shows.
+    const auto following = [&]() -> std::string {
+        std::string told;
+        for (const auto& map : {before, after}) {
+            yaw += 0.2;
+            const double mapBefore = heading(*map);
+            math::EulerAngled panorama = Sphere::GetEulerAngle(
+                view->getSceneManager()->getCamera()->getAbsoluteOrientation());
+            panorama.roll = yaw;
+            turn(*view, Sphere::GetQuaternion(panorama));
+            const bool follows = near(heading(*map), pan());
+            const bool stays = near(heading(*map), mapBefore);
+            yaw += 0.2;
+            turn(*map, Sphere::GetQuaternion({0, 0, yaw}));
+            const bool turns = near(pan(), yaw);
+            told += (follows || turns || !stays ? map->getName() : std::string()) +
+                    (follows ? " follows"
+                     : stays ? ""
+                             : " drifts") +
+                    (turns ? " and turns it" : "") + ";";
+        }
+        const auto linked = sync->getMinimap();
+        return told + " linked: " + (linked ? linked->getName() : "none");
+    };
+    sync->bindMinimap(before.get());
+    const std::string honestBefore = following();
+    ASSERT_EQ(honestBefore, "before follows and turns it;; linked: before");
+    sync->bindMinimap(after.get());
+    const std::string honestAfter = following();
+    ASSERT_EQ(honestAfter, ";after follows and turns it; linked: after");
+    for (const long burst : {1L, std::numeric_limits<long>::max()}) {
+        int failures = 0;
+        for (long allowed = 0;; ++allowed) {
+            SCOPED_TRACE(testing::Message() << "allocation " << allowed << ", burst " << burst);
+            sync->bindMinimap(before.get());
+            bool failed = false;
+            bool thrown = false;
+            {
+                const test::FailingAllocation failing(allowed, burst);
+                try {
+                    sync->bindMinimap(after.get());
+                } catch (const std::bad_alloc&) {
+                    // As the command that ran it would: one error line.
+                    thrown = true;
+                }
+                failed = test::FailingAllocation::hasFailed();
+            }
+            EXPECT_EQ(following(), thrown ? honestBefore : honestAfter);
+            sync->bindMinimap(after.get());
+            EXPECT_EQ(following(), honestAfter);
+            if (!failed) {
+                break;
+            }
+            ++failures;
+        }
+        EXPECT_GT(failures, 1) << burst;
     }
 }
 

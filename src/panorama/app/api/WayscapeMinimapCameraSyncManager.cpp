@@ -55,20 +55,26 @@ void WayscapeMinimapCameraSyncManager::_doRelease() {
 }
 
 void WayscapeMinimapCameraSyncManager::bindMinimap(view::IRenderView* mapView) {
-    unbindMinimap();
     if (!mapView || !_engine) {
+        unbindMinimap();
         return;
     }
     // Held weakly, through the engine's own share, so that a removed view is noticed.
-    const auto shared = _engine->getRenderView(mapView->getName());
+    auto shared = _engine->getRenderView(mapView->getName());
     if (shared.get() != mapView) {
+        unbindMinimap();
         return;
     }
-    _minimap = shared;
-    _minimapName = mapView->getName();
+    // All that allocates comes before the minimap bound so far is let go, so that where memory
+    // runs short it still follows.
+    std::string name = mapView->getName();
+    base::event::Subscription listening;
     if (isEnable()) {
-        _listenToMinimap();
+        listening = _listenTo(*shared);
     }
+    _minimapCamera = std::move(listening);
+    _minimap = shared;
+    _minimapName = std::move(name);
 }
 
 void WayscapeMinimapCameraSyncManager::unbindMinimap() {
@@ -86,11 +92,16 @@ std::shared_ptr<view::IRenderView> WayscapeMinimapCameraSyncManager::getMinimap(
 }
 
 void WayscapeMinimapCameraSyncManager::_listenToMinimap() {
-    const auto view = getMinimap();
-    if (!view || !view->getSceneManager()) {
-        return;
+    if (const auto view = getMinimap()) {
+        _minimapCamera = _listenTo(*view);
     }
-    _minimapCamera = view->getSceneManager()->getCamera()->subscribe(
+}
+
+base::event::Subscription WayscapeMinimapCameraSyncManager::_listenTo(view::IRenderView& minimap) {
+    if (!minimap.getSceneManager()) {
+        return {};
+    }
+    return minimap.getSceneManager()->getCamera()->subscribe(
         scene::node::camera::CameraEventType::TransformUpdated, this,
         &WayscapeMinimapCameraSyncManager::_onMinimapCameraUpdate);
 }

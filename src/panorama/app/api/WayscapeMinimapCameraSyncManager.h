@@ -25,7 +25,8 @@ public:
     using NamedApiManager::NamedApiManager;
     ~WayscapeMinimapCameraSyncManager() override;
 
-    /// Replaces the minimap. Null unbinds.
+    /// Replaces the minimap. Null unbinds. Where memory runs short it throws `std::bad_alloc`,
+    /// and the minimap bound before stays bound and followed.
     void bindMinimap(view::IRenderView* mapView);
     void unbindMinimap();
 
@@ -44,6 +45,8 @@ private:
     void _doDisable() override;
 
     void _listenToMinimap();
+    /// Listens to that view's camera; nothing where it has no scene.
+    base::event::Subscription _listenTo(view::IRenderView& minimap);
     void _onWayscapeCameraUpdate();
     void _onMinimapCameraUpdate();
 
