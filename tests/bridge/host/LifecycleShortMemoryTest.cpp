@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <orvex/maps.h>
 
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -37,6 +35,7 @@
 #include "support/base/WaitUntil.h"
 #include "support/host/TestHost.h"
 #include "support/platform/Pixels.h"
+#include "support/platform/SparedDriver.h"
 #include "view/IRenderView.h"
 
 namespace orvex::test {
@@ -44,29 +43,11 @@ namespace {
 
 using maps::AddViewResult;
 
-/// Whether the GL driver, which is not written to take a failed allocation, is making this one.
-bool isTheDrivers() {
-    std::array<void*, 48> frames{};
-    const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
-    for (int i = 1; i < count; ++i) {
-        Dl_info info{};
-        if (dladdr(frames[static_cast<std::size_t>(i)], &info) != 0 && info.dli_fname) {
-            const std::string_view file = info.dli_fname;
-            for (const std::string_view driver : {"LLVM", "dri", "EGL", "GLES", "glapi", "libGL"}) {
-                if (file.find(driver) != std::string_view::npos) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
 /// Spares the driver's allocations from the program's start on. `backtrace` loads what it needs
 /// at its first call, which is made here.
 const bool kSparesTheDriver = [] {
-    isTheDrivers();
-    FailingAllocation::spares = isTheDrivers;
+    IsTheDrivers();
+    FailingAllocation::spares = IsTheDrivers;
     return true;
 }();
 
@@ -2864,7 +2845,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     if (orvex::test::FailingThreadStart::failsNow()) {
         return EAGAIN;
     }
-    if (!orvex::test::FailingThreads::marksNewThreads() || orvex::test::isTheDrivers()) {
+    if (!orvex::test::FailingThreads::marksNewThreads() || orvex::test::IsTheDrivers()) {
         return create(thread, attributes, run, argument);
     }
     // The engine's: the thread marks itself before it runs.
