@@ -750,6 +750,111 @@ TEST_F(WayscapeShortMemory, ARequestThatMemoryRanShortForAsTheEngineTookItIsMade
     }
 }
 
+// The host asks for the panorama nearest a place, and the engine runs short of memory from the N-th
+// allocation after it on, once or until the frame ends, as the answers are taken: the search's,
+// which finds a panorama to load or, where none is within the first range, sends the request to
+// the search over the larger area, and then the panorama's. Nothing leaves a frame; with memory
+// back the panorama is shown as in a run where memory never ran short, and the host hears one
+// outcome, after at most one failure. Only an answer that memory ran out for as it was shown ends
+// the request, as a failed answer: the same request then shows it.
+TEST_F(WayscapeShortMemory, AStepOfARequestThatMemoryRanShortForIsTakenOnceMemoryIsBack) {
+    using Action = event::PanoramaRequestEventActionType;
+    std::vector<std::int32_t> heard;
+    const auto listener =
+        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama)
+            ->subscribe(event::PanoramaEventType::RequestResult,
+                        [&](const base::event::Event& event) { heard.push_back(event.detail); });
+    // `metres` east of the panorama `id`, or west where negative, on the ground.
+    const auto beside = [&](const std::string& id, double metres) {
+        const service::Panorama& panorama = *town.service().panoramas().find(id);
+        math::coords::GeoCoords2 place;
+        place.from5181({panorama.place.x + metres, panorama.place.y});
+        return math::Vector3d(place.to3857(), 0);
+    };
+    const auto requestNear = [&](const math::Vector3d& place) {
+        scenes()->requestWayscape(
+            "0", place,
+            {{.markerType = api::PanoramaMarkerData::PanTilt, .pan = kPi / 3, .tilt = -0.1}},
+            {.lookAtType = WayscapeLookAt::PanTilt, .pan = float(kPi / 3), .tilt = 0.2f});
+    };
+    const auto& contents =
+        dynamic_cast<const content::AsyncContentManager&>(*view->getContentManager());
+    // Each shown as a move to it shows it, with the look-at.
+    std::map<std::string, test::Picture> pictures;
+    std::map<std::string, Overlays> honest;
+    for (const std::string id : {"101", "103"}) {
+        requestNear(beside(id, 0));
+        pictures.emplace(id, settle());
+        honest.emplace(id, overlaysShown());
+        ASSERT_EQ(shownId(), id);
+    }
+    const auto whole = [&](const std::string& id) {
+        return settle().countDifferences(pictures.at(id)) == 0 && overlaysShown() == honest.at(id);
+    };
+    test::LogCapture log;
+    // Within the first range of the panorama, and beyond it.
+    for (const double metres : {5.0, 200.0}) {
+        const std::pair<std::string, math::Vector3d> targets[] = {{"101", beside("101", -metres)},
+                                                                  {"103", beside("103", metres)}};
+        for (const long burst : {1L, std::numeric_limits<long>::max()}) {
+            int failures = 0;
+            for (long allowed = 0;; ++allowed) {
+                SCOPED_TRACE(testing::Message()
+                             << metres << " m, allocation " << allowed << ", burst " << burst);
+                const auto& [id, place] = targets[shownId() == "101" ? 1 : 0];
+                heard.clear();
+                // So that the listener hears what comes while memory is short.
+                heard.reserve(8);
+                log.clear();
+                requestNear(place);
+                bool failed = false;
+                {
+                    const test::FailingAllocation failing(allowed, burst);
+                    // Until the host hears of it, or for the rest of the frame of the failure.
+                    for (int frames = 0; frames < 1000 && heard.empty() && !failed; ++frames) {
+                        EXPECT_NO_THROW(
+                            town.engine.frame(contents.isIdle() ? test::kFrameTime : 0ms));
+                        failed = test::FailingAllocation::hasFailed();
+                    }
+                }
+                settle();
+                const std::string errors = errorLinesOf(log);
+                const auto told = heard;
+                if (shownId() != id) {
+                    // The panorama's answer came and failed as it was shown. The host hears of
+                    // the failure last, and the line says so, where memory is not too short for
+                    // them, as it is for the rest of the frame; the same request then shows it.
+                    EXPECT_LE(told.size(), 2u) << errors;
+                    if (burst == 1) {
+                        EXPECT_NE(errors.find("could not be shown"), std::string::npos) << errors;
+                        ASSERT_FALSE(told.empty());
+                        EXPECT_EQ(told.back(), static_cast<std::int32_t>(Action::NoData));
+                    }
+                    requestNear(place);
+                    settle();
+                    ASSERT_EQ(shownId(), id) << errors;
+                } else {
+                    ASSERT_FALSE(told.empty());
+                    EXPECT_EQ(told.back(), static_cast<std::int32_t>(Action::Succeeded));
+                    EXPECT_LE(told.size(), 2u) << errors;
+                    EXPECT_EQ(std::ranges::count(told, told.back()), 1) << errors;
+                }
+                // What memory was short for waits a moment before it is asked for again.
+                for (int frame = 0; frame < kFramesToWhole && !whole(id); ++frame) {
+                    town.engine.frame(test::kFrameTime);
+                }
+                EXPECT_EQ(settle().countDifferences(pictures.at(id)), 0) << errors;
+                EXPECT_EQ(overlaysShown(), honest.at(id)) << errors;
+                if (!failed || HasFailure()) {
+                    break;
+                }
+                ++failures;
+            }
+            EXPECT_GT(failures, 3) << burst;
+        }
+    }
+}
+
 // A link of another map to the panorama runs short of memory in the engine from its N-th
 // allocation on, once or until it ends: the map linked before still follows the panorama and
 // turns it, or the new one does and the old one no longer; the same link made again, memory

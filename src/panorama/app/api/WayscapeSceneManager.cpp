@@ -274,6 +274,7 @@ bool WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
         _requestCommand.reset();
     }
     _waitingRetry.reset();
+    _forgetOwedStep();
     if (!_renderView || !_documentReader || !_requestUriFunc || !_searchUriFunc) {
         return true;
     }
@@ -319,22 +320,57 @@ void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool he
     _searchOf = SearchOf::Request;
 }
 
-template <class Step>
-void WayscapeSceneManager::_goOn(bool heard, Step step) noexcept {
+void WayscapeSceneManager::_goOn(OwedStep step) noexcept {
     try {
-        step();
+        if (step.found) {
+            if (!_load(step.found->getPanoId(), step.found->getPosition(), step.heard)) {
+                // The host's search holds the way: the panorama is asked for once it has ended.
+                _owedStep = std::move(step);
+                _stepTries.owe();
+            }
+        } else {
+            _retryLargerArea(step.point, step.heard);
+        }
+    } catch (const std::bad_alloc& error) {
+        // Nothing of it is under way, so nothing else would make it: it is made at a later frame.
+        if (_stepTries.owe()) {
+            log2Error(kCoreTag, "a wayscape request goes on at a later frame: %s", error.what());
+        }
+        if (!std::exchange(step.heard, true)) {
+            _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
+        }
+        _owedStep = std::move(step);
     } catch (const std::exception& error) {
         // Nothing of it is under way, so nothing else would answer the host.
         log2Error(kCoreTag, "a wayscape request could not go on: %s", error.what());
-        if (!heard) {
+        if (!step.heard) {
             _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
         }
     }
 }
 
+void WayscapeSceneManager::_goOnThatWasOwed() noexcept {
+    if (!_owedStep || !_stepTries.isDue()) {
+        return;
+    }
+    // Taken out first: the step keeps itself again where it runs short once more.
+    OwedStep step = std::move(*_owedStep);
+    _owedStep.reset();
+    _goOn(std::move(step));
+    _stepTries.tried();
+    if (!_stepTries.isOwed()) {
+        _owedStep.reset();
+    }
+}
+
+void WayscapeSceneManager::_forgetOwedStep() noexcept {
+    _owedStep.reset();
+    _stepTries.clear();
+}
+
 void WayscapeSceneManager::_retryThatWaited() noexcept {
     if (const auto waiting = std::exchange(_waitingRetry, std::nullopt)) {
-        _goOn(waiting->second, [&] { _retryLargerArea(waiting->first, waiting->second); });
+        _goOn({.point = waiting->first, .heard = waiting->second});
     }
 }
 
@@ -428,7 +464,7 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
                 if (_retried) {
                     _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
                 } else {
-                    _goOn(!unheard, [&] { _retryLargerArea(point, !unheard); });
+                    _goOn({.point = point, .heard = !unheard});
                 }
                 return;
             case Outcome::Failed:
@@ -489,15 +525,14 @@ void WayscapeSceneManager::_onListAnswer(const std::shared_ptr<content::IObject>
                 log2Error(kCoreTag, "empty doc: %s", uri.c_str());
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
             } else {
-                const auto& first = list->getResult(0);
-                _goOn(!unheard, [&] { _load(first->getPanoId(), first->getPosition(), !unheard); });
+                _goOn({.found = list->getResult(0), .heard = !unheard});
             }
             return;
         }
         case Outcome::NoPanorama:
             if (!retry && !_retried) {
                 log2Error(kCoreTag, "Retry range search");
-                _goOn(!unheard, [&] { _retryLargerArea(point, !unheard); });
+                _goOn({.point = point, .heard = !unheard});
             } else {
                 log2Error(kCoreTag, "empty doc: %s", uri.c_str());
                 _fireEvent(PanoramaEventType::RequestResult, Action::NoResult);
@@ -776,6 +811,7 @@ void WayscapeSceneManager::_onPreUpdate() {
     _tellUntold();
     _askAgainForDepthMap();
     _askAgainForRequest();
+    _goOnThatWasOwed();
     if (!_transitionActive) {
         return;
     }
@@ -926,6 +962,7 @@ void WayscapeSceneManager::_doRelease() {
     _untoldTries.clear();
     _owedRequest.reset();
     _requestTries.clear();
+    _forgetOwedStep();
     if (_renderView && _renderView->getContentManager()) {
         const auto& contents = _renderView->getContentManager();
         if (_documentReader) {

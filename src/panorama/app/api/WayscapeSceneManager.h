@@ -76,7 +76,9 @@ public:
     /// the id is empty or "0"; then the look-at. The markers replace those of the last request.
     /// Where memory runs short for it, it is kept whole (it takes its arguments, and keeping them
     /// needs no memory), with one error line, and made at a later frame, as `OwedWork` tries,
-    /// until it is made or another request takes its place; the host hears its outcome once.
+    /// until it is made or another request takes its place; the host hears its outcome once. So is
+    /// a later step that its answers call for, the search over the larger area or the request of
+    /// the panorama found: the host then hears once that it failed, and its outcome when it comes.
     void requestWayscape(std::string panoId, const math::Vector3d& position,
                          std::vector<PanoramaMarkerData> markers, const WayscapeLookAt& lookAt);
     /// The same, leaving the look-at alone.
@@ -110,6 +112,14 @@ private:
         math::Vector3d position;
         std::vector<PanoramaMarkerData> markers;
         WayscapeLookAt lookAt;
+    };
+    /// A step of the host's request that memory was too short to take: the info request of the
+    /// panorama `found`, or without it the search over the larger area around `point`; and
+    /// whether the host has heard that the request failed. Kept by moves alone.
+    struct OwedStep {
+        std::shared_ptr<content::data::WayscapeResult> found;
+        math::Vector2d point;
+        bool heard = false;
     };
     /// Whose load the search slot holds: a search of the host's request for a panorama (by place,
     /// or over the larger area), or the host's own search. Each is the host's to hear of once.
@@ -190,11 +200,16 @@ private:
     /// Starts the search over the larger area that waited for the host's search to end.
     void _retryThatWaited() noexcept;
     /// Takes the next step of the host's request for a panorama that an answer calls for: the info
-    /// request, or the search over the larger area. Where memory is too short for it, the request
-    /// ends there, and the host hears that it failed, unless it has `heard` so already, so that it
-    /// may ask again.
-    template <class Step>
-    void _goOn(bool heard, Step step) noexcept;
+    /// request of the panorama found, or the search over the larger area. Where memory is too
+    /// short for it, the step is kept and taken at a later frame, as `OwedWork` tries, until it is
+    /// taken or a request of the host's or a release forgets it; so it is where the host's search
+    /// holds the way. The host hears once that the request failed, unless it has `heard` so
+    /// already, so that it may ask again, and hears the outcome when it comes. Where the step fails
+    /// otherwise, the request ends there, and the host hears the same.
+    void _goOn(OwedStep step) noexcept;
+    /// Takes the step that is owed, where a try is due.
+    void _goOnThatWasOwed() noexcept;
+    void _forgetOwedStep() noexcept;
     void _onSearchAnswer(const std::shared_ptr<content::IObject>& record, const std::string& uri,
                          bool unheard);
 
@@ -215,6 +230,9 @@ private:
     /// The host's request that memory was too short to make, and its tries.
     std::optional<OwedRequest> _owedRequest;
     OwedWork _requestTries;
+    /// The step of the host's request that memory was too short to take, and its tries.
+    std::optional<OwedStep> _owedStep;
+    OwedWork _stepTries;
     bool _ready = false;
     bool _transitionActive = false;
     /// Whether the depth map of the result shown could not be asked for, for want of memory.

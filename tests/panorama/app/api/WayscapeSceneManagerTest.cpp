@@ -404,7 +404,7 @@ TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
     EXPECT_EQ(listed, 3);
 }
 
-TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForEndsAsAFailureThatTheHostHears) {
+TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack) {
     test::PanoramaStage stage;
     std::shared_ptr<content::data::WayscapeRangeSearchResult> list;
     const auto listening =
@@ -436,10 +436,17 @@ TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForEndsAsAFailureThatTheH
                 failed = failing.hasFailed();
             }
             stage.settle();
-            // Its answer, or its failure, once.
-            const auto told = std::ranges::count_if(
-                stage.events, [](const auto& event) { return event.first == 0; });
-            EXPECT_EQ(told, 1) << burst << " " << allowed;
+            // Its answer, once, after at most one failure told while memory was short.
+            std::vector<int> told;
+            for (const auto& [type, action] : stage.events) {
+                if (type == 0) {
+                    told.push_back(action);
+                }
+            }
+            ASSERT_FALSE(told.empty()) << burst << " " << allowed;
+            EXPECT_EQ(told.back(), 0) << burst << " " << allowed;
+            EXPECT_LE(told.size(), 2u) << burst << " " << allowed;
+            EXPECT_EQ(std::ranges::count(told, 0), 1) << burst << " " << allowed;
         }
     }
 }
