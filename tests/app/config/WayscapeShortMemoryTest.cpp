@@ -542,31 +542,48 @@ TEST_F(WayscapeShortMemory, ALogoThatMemoryWasTooShortToShowIsShownAtALaterFrame
     }
 }
 
-TEST_F(WayscapeShortMemory, AnAnswerThatCouldNotBeShownIsAskedOfTheServiceAgain) {
-    // The answer stays in the view's memory cache once read; if it could not be shown it must not
-    // answer the next asking, which would fail the same way where the answer itself is the cause.
+TEST_F(WayscapeShortMemory, AnAnswerThatMemoryRanShortForAsItWasShownIsShownWithoutAskingAgain) {
+    // The answer is kept, read, until memory is back for the move to its panorama: the service is
+    // asked for it no more than where memory never ran short, however short memory ran as it was
+    // told or shown.
+    // As many times as a run where memory never runs short asks for it, after the first.
+    for (const char* id : {"101", "102"}) {
+        request(id);
+        settle();
+    }
+    const int before = town.countRequests("info/101");
+    request("101");
+    settle();
+    const int honest = town.countRequests("info/101") - before;
     request("102");
     settle();
     test::LogCapture log;
-    bool couldNotBeShown = false;
-    for (long allowed = 0; !couldNotBeShown; ++allowed) {
-        ASSERT_LT(allowed, 5000) << "no failing allocation kept the answer from being shown";
+    bool failed = true;
+    int shortAsShown = 0;
+    for (long allowed = 0; failed; ++allowed) {
+        SCOPED_TRACE(allowed);
         if (shownId() != "102") {
             request("102");
             settle();
         }
         log.clear();
+        const int asked = town.countRequests("info/101");
         request("101");
-        bool failed = false;
+        failed = false;
         settle(allowed, &failed);
-        couldNotBeShown = log.contains("could not be shown: ");
+        // A read that memory runs short for is asked for again; a move is not.
+        const bool shortAsMoved = log.contains("goes on at a later frame");
+        for (int frame = 0; frame < kFramesToWhole && shownId() != "101"; ++frame) {
+            town.engine.frame(test::kFrameTime);
+        }
+        settle();
+        ASSERT_EQ(shownId(), "101");
+        if (shortAsMoved) {
+            EXPECT_EQ(town.countRequests("info/101"), asked + honest) << errorLinesOf(log);
+            ++shortAsShown;
+        }
     }
-    ASSERT_NE(shownId(), "101");
-    const int asked = town.countRequests("info/101");
-    request("101");
-    settle();
-    EXPECT_EQ(town.countRequests("info/101"), asked + 1);
-    EXPECT_EQ(shownId(), "101");
+    EXPECT_GT(shortAsShown, 0);
 }
 
 TEST_F(WayscapeShortMemory, AnArrowARoadNameOrAMarkerThatMemoryRunsOutForIsMissingAlone) {
@@ -755,8 +772,8 @@ TEST_F(WayscapeShortMemory, ARequestThatMemoryRanShortForAsTheEngineTookItIsMade
 // which finds a panorama to load or, where none is within the first range, sends the request to
 // the search over the larger area, and then the panorama's. Nothing leaves a frame; with memory
 // back the panorama is shown as in a run where memory never ran short, and the host hears one
-// outcome, after at most one failure. Only an answer that memory ran out for as it was shown ends
-// the request, as a failed answer: the same request then shows it.
+// outcome, after at most one failure; so it is where memory ran short as the panorama's answer was
+// shown, once the host had heard of it or before.
 TEST_F(WayscapeShortMemory, AStepOfARequestThatMemoryRanShortForIsTakenOnceMemoryIsBack) {
     using Action = event::PanoramaRequestEventActionType;
     std::vector<std::int32_t> heard;
@@ -817,32 +834,16 @@ TEST_F(WayscapeShortMemory, AStepOfARequestThatMemoryRanShortForIsTakenOnceMemor
                         failed = test::FailingAllocation::hasFailed();
                     }
                 }
-                settle();
-                const std::string errors = errorLinesOf(log);
-                const auto told = heard;
-                if (shownId() != id) {
-                    // The panorama's answer came and failed as it was shown. The host hears of
-                    // the failure last, and the line says so, where memory is not too short for
-                    // them, as it is for the rest of the frame; the same request then shows it.
-                    EXPECT_LE(told.size(), 2u) << errors;
-                    if (burst == 1) {
-                        EXPECT_NE(errors.find("could not be shown"), std::string::npos) << errors;
-                        ASSERT_FALSE(told.empty());
-                        EXPECT_EQ(told.back(), static_cast<std::int32_t>(Action::NoData));
-                    }
-                    requestNear(place);
-                    settle();
-                    ASSERT_EQ(shownId(), id) << errors;
-                } else {
-                    ASSERT_FALSE(told.empty());
-                    EXPECT_EQ(told.back(), static_cast<std::int32_t>(Action::Succeeded));
-                    EXPECT_LE(told.size(), 2u) << errors;
-                    EXPECT_EQ(std::ranges::count(told, told.back()), 1) << errors;
-                }
-                // What memory was short for waits a moment before it is asked for again.
+                // What memory was short for waits a moment before it is taken again.
                 for (int frame = 0; frame < kFramesToWhole && !whole(id); ++frame) {
                     town.engine.frame(test::kFrameTime);
                 }
+                const std::string errors = errorLinesOf(log);
+                ASSERT_EQ(shownId(), id) << errors;
+                ASSERT_FALSE(heard.empty()) << errors;
+                EXPECT_EQ(heard.back(), static_cast<std::int32_t>(Action::Succeeded)) << errors;
+                EXPECT_LE(heard.size(), 2u) << errors;
+                EXPECT_EQ(std::ranges::count(heard, heard.back()), 1) << errors;
                 EXPECT_EQ(settle().countDifferences(pictures.at(id)), 0) << errors;
                 EXPECT_EQ(overlaysShown(), honest.at(id)) << errors;
                 if (!failed || HasFailure()) {

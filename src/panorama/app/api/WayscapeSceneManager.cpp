@@ -322,7 +322,9 @@ void WayscapeSceneManager::_retryLargerArea(const math::Vector2d& point, bool he
 
 void WayscapeSceneManager::_goOn(OwedStep step) noexcept {
     try {
-        if (step.found) {
+        if (step.answer) {
+            _takeResult(step);
+        } else if (step.found) {
             if (!_load(step.found->getPanoId(), step.found->getPosition(), step.heard)) {
                 // The host's search holds the way: the panorama is asked for once it has ended.
                 _owedStep = std::move(step);
@@ -457,7 +459,8 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
         const bool unheard = _failureUnheard(PanoramaEventType::RequestResult);
         switch (_judge(record)) {
             case Outcome::Read:
-                _takeResult(std::static_pointer_cast<WayscapeResult>(record), uri);
+                _goOn({.answer = std::static_pointer_cast<WayscapeResult>(record),
+                       .heard = !unheard});
                 return;
             case Outcome::NoPanorama:
                 log2Error(kCoreTag, "empty doc: %s", uri.c_str());
@@ -478,27 +481,21 @@ content::ContentCallback WayscapeSceneManager::onRequestResultLoadingDoneCallbac
     };
 }
 
-void WayscapeSceneManager::_takeResult(const std::shared_ptr<WayscapeResult>& result,
-                                       const std::string& uri) {
-    // An answer that memory runs out for while it is taken is a failed answer: the panorama shown
-    // and the result kept stay those of before, and the host hears of it as of one with no data.
-    const auto kept = _result;
-    try {
-        _result = result;
-        common::log2Debug(kCoreTag, "Wayscape json[%s] parsing success.",
-                          _result->getPanoId().c_str());
-        _fireEvent(PanoramaEventType::RequestResult, Action::Succeeded);
-        _handleResultData(_result);
-    } catch (const std::exception& error) {
-        _result = kept;
-        log2Error(kCoreTag, "the panorama of %s could not be shown: %s", uri.c_str(), error.what());
-        // The memory cache would answer the next asking with the same answer, which could fail
-        // the same way: it goes to the service again.
-        if (_renderView) {
-            _renderView->getContentManager()->forgetMemoryCache(base::io::Uri(uri));
+void WayscapeSceneManager::_takeResult(OwedStep& step) {
+    if (!step.told) {
+        const auto kept = std::exchange(_result, step.answer);
+        try {
+            common::log2Debug(kCoreTag, "Wayscape json[%s] parsing success.",
+                              _result->getPanoId().c_str());
+            _fireEvent(PanoramaEventType::RequestResult, Action::Succeeded);
+        } catch (...) {
+            _result = kept;
+            throw;
         }
-        _tellQuietly([&] { _fireEvent(PanoramaEventType::RequestResult, Action::NoData); });
+        step.told = true;
+        step.heard = true;
     }
+    _handleResultData(_result);
 }
 
 void WayscapeSceneManager::_tellQuietly(const std::function<void()>& tell) noexcept {
@@ -619,6 +616,10 @@ void WayscapeSceneManager::moveTo(std::uint32_t index) {
     if (!_result || index > _result->getPastStreets().size()) {
         _fireUpdate(Update::NoPanorama);
         return;
+    }
+    // The host, told of an answer whose move memory ran short for, moves on its own.
+    if (_owedStep && _owedStep->told) {
+        _forgetOwedStep();
     }
     if (index == 0) {
         _handleResultData(_result);

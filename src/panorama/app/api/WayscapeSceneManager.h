@@ -77,8 +77,9 @@ public:
     /// Where memory runs short for it, it is kept whole (it takes its arguments, and keeping them
     /// needs no memory), with one error line, and made at a later frame, as `OwedWork` tries,
     /// until it is made or another request takes its place; the host hears its outcome once. So is
-    /// a later step that its answers call for, the search over the larger area or the request of
-    /// the panorama found: the host then hears once that it failed, and its outcome when it comes.
+    /// a later step that its answers call for, the search over the larger area, the request of the
+    /// panorama found, or the move to the panorama of the answer: the host then hears once that it
+    /// failed, unless it has heard of the answer already, and its outcome when it comes.
     void requestWayscape(std::string panoId, const math::Vector3d& position,
                          std::vector<PanoramaMarkerData> markers, const WayscapeLookAt& lookAt);
     /// The same, leaving the look-at alone.
@@ -113,10 +114,13 @@ private:
         std::vector<PanoramaMarkerData> markers;
         WayscapeLookAt lookAt;
     };
-    /// A step of the host's request that memory was too short to take: the info request of the
-    /// panorama `found`, or without it the search over the larger area around `point`; and
-    /// whether the host has heard that the request failed. Kept by moves alone.
+    /// A step of the host's request that memory was too short to take: the move to the panorama
+    /// of the `answer`, which the host has been `told` of or not; the info request of the panorama
+    /// `found`; or without either the search over the larger area around `point`. And whether the
+    /// host has heard that the request failed. Kept by moves alone.
     struct OwedStep {
+        std::shared_ptr<content::data::WayscapeResult> answer;
+        bool told = false;
         std::shared_ptr<content::data::WayscapeResult> found;
         math::Vector2d point;
         bool heard = false;
@@ -141,11 +145,9 @@ private:
     /// `_load` of a request of the host's, which has its own search over the larger area.
     void _loadForHost(const std::string& panoId, const math::Vector3d& position);
     void _retryLargerArea(const math::Vector2d& point, bool heard = false);
-    /// Shows the panorama of an answer, or leaves everything as it was if that fails; an answer
-    /// that fails is dropped from the memory cache with the rest of it, so that it is asked for
-    /// again.
-    void _takeResult(const std::shared_ptr<content::data::WayscapeResult>& result,
-                     const std::string& uri);
+    /// Tells the host of an answer and moves to its panorama. The result kept is the answer's
+    /// once the host has been told of it, and stays that of before until then.
+    void _takeResult(OwedStep& step);
     /// Runs `tell`, which fires an event about a failure, and swallows its own failure.
     static void _tellQuietly(const std::function<void()>& tell) noexcept;
     bool _handleResultData(const std::shared_ptr<content::data::WayscapeResult>& result);
@@ -199,8 +201,9 @@ private:
     void _endRequestForSearch();
     /// Starts the search over the larger area that waited for the host's search to end.
     void _retryThatWaited() noexcept;
-    /// Takes the next step of the host's request for a panorama that an answer calls for: the info
-    /// request of the panorama found, or the search over the larger area. Where memory is too
+    /// Takes the next step of the host's request for a panorama that an answer calls for: the move
+    /// to the panorama of the answer, the info request of the panorama found, or the search over
+    /// the larger area. Where memory is too
     /// short for it, the step is kept and taken at a later frame, as `OwedWork` tries, until it is
     /// taken or a request of the host's or a release forgets it; so it is where the host's search
     /// holds the way. The host hears once that the request failed, unless it has `heard` so
