@@ -617,14 +617,17 @@ void WayscapeSceneManager::moveTo(std::uint32_t index) {
         _fireUpdate(Update::NoPanorama);
         return;
     }
-    // The host, told of an answer whose move memory ran short for, moves on its own.
-    if (_owedStep && _owedStep->told) {
-        _forgetOwedStep();
-    }
+    // The host, told of an answer whose move memory ran short for, moves on its own: the owed move
+    // gives way once the host's has been made or refused. Where memory runs short for the host's,
+    // it throws having changed nothing, and the owed move is still made.
+    const bool moveOwed = _owedStep && _owedStep->told;
     if (index == 0) {
         _handleResultData(_result);
     } else {
         _handlePastData(_result->getPastStreets()[index - 1]);
+    }
+    if (moveOwed) {
+        _forgetOwedStep();
     }
 }
 

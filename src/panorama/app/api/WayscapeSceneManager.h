@@ -84,7 +84,10 @@ public:
                          std::vector<PanoramaMarkerData> markers, const WayscapeLookAt& lookAt);
     /// The same, leaving the look-at alone.
     void requestNextWayscape(const std::string& panoId, const math::Vector3d& position);
-    /// 0 shows the current panorama, n its n-th newest past one.
+    /// 0 shows the current panorama, n its n-th newest past one. A move to the panorama of an
+    /// answer that the host has heard of, owed for want of memory, gives way to it once it has been
+    /// made or refused. Where memory runs short it throws `std::bad_alloc` having begun no move,
+    /// and that owed move is still made.
     void moveTo(std::uint32_t index);
     /// The panoramas within `radius` metres, as a search event.
     void searchWayscape(const math::Vector3d& position, std::int32_t radius, std::int32_t pageSize);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <numbers>
+#include <optional>
 
 #include "app/event/IAppEventManager.h"
 #include "app/event/PanoramaEvent.h"
@@ -448,6 +449,70 @@ TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack
             EXPECT_LE(told.size(), 2u) << burst << " " << allowed;
             EXPECT_EQ(std::ranges::count(told, 0), 1) << burst << " " << allowed;
         }
+    }
+}
+
+TEST(WayscapeScene, AMoveOwedOnceTheHostHeardOfItsAnswerGivesWayToTheHostsMoveOnlyOnceThatIsMade) {
+    test::PanoramaStage stage;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
+    stage.settle();
+    const auto answer101 = stage.scenes->getResultData();
+    ASSERT_TRUE(answer101);
+    test::LogCapture log;
+    struct Case {
+        std::uint32_t index;
+        bool short_;
+        const char* shown;
+    };
+    // The host's move short of memory, to the panorama of the answer or to one of its pasts; then
+    // made: the past one stays.
+    for (const Case c : {Case{0, true, "101"}, Case{1, true, "101"}, Case{1, false, "92"}}) {
+        SCOPED_TRACE(testing::Message() << c.index << (c.short_ ? " short" : " made"));
+        // The answer of 101 comes while 102 is shown: the host hears of it, and the move to it is
+        // owed where one allocation of the move fails.
+        bool owed = false;
+        for (long allowed = 0; !owed; ++allowed) {
+            ASSERT_LT(allowed, 5000) << "no allocation of the move failed";
+            if (stage.terrain->getPanoramaId() != "102" || !stage.scenes->getResultData() ||
+                stage.scenes->getResultData()->getPanoId() != "102") {
+                stage.scenes->requestWayscape("102", stage.placeOf("102"), {}, {});
+                stage.settle();
+                ASSERT_EQ(stage.terrain->getPanoramaId(), "102");
+            }
+            log.clear();
+            stage.events.clear();
+            const content::ContentCallback answer =
+                stage.scenes->onRequestResultLoadingDoneCallback("info/101", {});
+            {
+                const test::FailingAllocation failing(allowed);
+                EXPECT_NO_THROW(answer(answer101)) << allowed;
+            }
+            owed = stage.scenes->getResultData() == answer101 &&
+                   std::ranges::count(stage.events, std::pair(0, 0)) == 1 &&
+                   log.contains("goes on at a later frame");
+            if (!owed) {
+                stage.settle();
+            }
+        }
+        stage.events.clear();
+        bool threw = false;
+        {
+            std::optional<test::FailingAllocation> failing;
+            if (c.short_) {
+                failing.emplace(0, 1L << 20);
+            }
+            try {
+                stage.scenes->moveTo(c.index);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+        }
+        EXPECT_EQ(threw, c.short_);
+        stage.settle();
+        EXPECT_EQ(stage.terrain->getPanoramaId(), c.shown);
+        // The one move made, told once: shown, then ended.
+        EXPECT_EQ(std::ranges::count(stage.events, std::pair(2, 4)), 1);
+        EXPECT_EQ(std::ranges::count(stage.events, std::pair(2, 3)), 0) << "refused";
     }
 }
 
