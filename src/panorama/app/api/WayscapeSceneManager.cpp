@@ -274,7 +274,11 @@ bool WayscapeSceneManager::_load(const std::string& panoId, const math::Vector3d
         _requestCommand.reset();
     }
     _waitingRetry.reset();
-    _forgetOwedStep();
+    // A request of the host's forgets the step owed. A step that this load takes was taken out of
+    // it first and keeps its tries, so that where memory runs short for it again it stays owed.
+    if (_owedStep) {
+        _forgetOwedStep();
+    }
     if (!_renderView || !_documentReader || !_requestUriFunc || !_searchUriFunc) {
         return true;
     }

@@ -452,6 +452,60 @@ TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack
     }
 }
 
+TEST(WayscapeScene, AStepThatMemoryRunsShortForAgainAsItIsTakenAtALaterFrameStaysOwed) {
+    test::PanoramaStage stage;
+    std::shared_ptr<content::data::WayscapeRangeSearchResult> list;
+    const auto listening =
+        app::event::FindEventDispatcher(*stage.engine.get(), *stage.view,
+                                        app::event::AppEventCategory::Panorama)
+            ->subscribe(
+                app::event::PanoramaEventType::SearchResult,
+                [&](const base::event::Event&,
+                    const std::shared_ptr<base::object::IObject>& found) {
+                    list =
+                        std::dynamic_pointer_cast<content::data::WayscapeRangeSearchResult>(found);
+                });
+    const service::Panorama& first = *stage.service.panoramas().find("101");
+    stage.scenes->searchWayscape(
+        test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
+    stage.settle();
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->getCount(), 0u);
+    test::LogCapture log;
+    // The info request of the panorama that the search found runs short as the answer comes, and
+    // then at its N-th allocation of the frame that takes it again, for each N.
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        SCOPED_TRACE(allowed);
+        stage.events.clear();
+        log.clear();
+        const content::ContentCallback answer =
+            stage.scenes->onRangeSearchResultJsonLoadingDoneCallback("search", {});
+        {
+            const test::FailingAllocation failing(0);
+            EXPECT_NO_THROW(answer(list));
+        }
+        ASSERT_TRUE(log.contains("goes on at a later frame"));
+        {
+            const test::FailingAllocation failing(allowed);
+            EXPECT_NO_THROW(stage.engine.frame());
+            failed = failing.hasFailed();
+        }
+        stage.settle();
+        // Its answer, once, after the one failure told as memory first ran short.
+        std::vector<int> told;
+        for (const auto& [type, action] : stage.events) {
+            if (type == 0) {
+                told.push_back(action);
+            }
+        }
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), 0);
+        EXPECT_LE(told.size(), 2u);
+        EXPECT_EQ(std::ranges::count(told, 0), 1);
+    }
+}
+
 TEST(WayscapeScene, AMoveOwedOnceTheHostHeardOfItsAnswerGivesWayToTheHostsMoveOnlyOnceThatIsMade) {
     test::PanoramaStage stage;
     stage.scenes->requestWayscape("101", stage.placeOf("101"), {}, {});
