@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/toolkit/Clock.h"
+#include "content/net/BodyMemory.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
@@ -255,6 +256,7 @@ void showPlacesToTheProcess(const void* table, const void* room, std::size_t pla
     graphics::buffer::MeshMemory::process().showPlaces(table, room, places);
     image::PictureMemory::process().showPlaces(table, room, places);
     image::LabelMemory::process().showPlaces(table, room, places);
+    content::net::BodyMemory::process().showPlaces(table, room, places);
 }
 
 }  // namespace
@@ -264,6 +266,7 @@ CoverTable::CoverTable() {
     (void)graphics::buffer::MeshMemory::process();
     (void)image::PictureMemory::process();
     (void)image::LabelMemory::process();
+    (void)content::net::BodyMemory::process();
 }
 
 CoverTable::~CoverTable() {

@@ -157,13 +157,14 @@ public:
     std::uint64_t countedIndices() const { return _countedIndices; }
 
     /// The places that the view selects now, each with its distance to the camera: what a frame
-    /// may draw is sized from how many they are, as what the meshes, pictures and labels of the
-    /// process may take is from how many all views show, and the nearest go first where tiles wait.
+    /// may draw is sized from how many they are, as what the meshes, pictures, labels and bodies
+    /// of the process may take is from how many all views show, and the nearest go first where
+    /// tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
-    /// The view whose room among the meshes, pictures and labels of the process its places bring
-    /// (`base::concurrency::MemoryBudget::Room`): the one that its tiles are read and drawn for.
-    /// The table itself until it is said.
+    /// The view whose room among the meshes, pictures, labels and bodies of the process its places
+    /// bring (`base::concurrency::MemoryBudget::Room`): the one that its tiles are read and drawn
+    /// for. The table itself until it is said.
     void setRoom(const void* room) { _room = room; }
     const void* getRoom() const { return _room ? _room : this; }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/net/BodyMemory.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
@@ -507,8 +508,10 @@ TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsSho
     EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
 }
 
-// So are the meshes and the pictures of the tiles that the views show.
-TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
+// So are the meshes and the pictures of the tiles that the views show, and the bodies that their
+// tiles download.
+TEST_F(Cover,
+       TheMeshesPicturesAndBodiesOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
     const struct {
         const char* kind;
         base::concurrency::ShownMemoryBudget& memory;
@@ -519,6 +522,8 @@ TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThat
          graphics::buffer::MeshMemory::kBytesPerPlace},
         {"pictures", image::PictureMemory::process(), image::PictureMemory::kBudget,
          image::PictureMemory::kBytesPerPlace},
+        {"bodies", content::net::BodyMemory::process(), content::net::BodyMemory::kBudget,
+         content::net::BodyMemory::kBytesPerPlace},
     };
     const auto placesOf = [](std::uint64_t count) {
         std::vector<std::pair<TileKey, double>> places;
