@@ -30,6 +30,17 @@ public:
     /// the room of what they hold.
     static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{4} << 20;
 
+    /// The side, in pixels, of the places that `kBytesPerPlace` is for: the bundle's terrains ask
+    /// for tiles of 512.
+    static constexpr double kPlaceSide = 512.0;
+
+    /// What `places` of `side` pixels count for among the pictures, as places of `kPlaceSide`:
+    /// a raster layer's honest tile is as large as the place that it covers, so that a view whose
+    /// document asks for tiles of 1,024 points on a screen of scale 3 holds tiles of 1,536 a side,
+    /// 9 MiB each, at places of that side: nine of 512. Places of a smaller side count whole, and
+    /// a part of one counts as one.
+    static std::uint64_t placesOfSide(std::uint64_t places, double side);
+
     explicit PictureMemory(std::uint64_t budget = kBudget)
         : ShownMemoryBudget(budget, kBytesPerPlace) {}
 

@@ -19,18 +19,33 @@ namespace orvex::content::net {
 /// which grows by doubling, not only its length; a body inflated from what came counts its
 /// inflated copy too; and a copy read from the disk cache counts as a download does. Each body is
 /// bounded on its own by what its reader reads, but a service chooses how many it answers at once,
-/// and every request of every view may be in flight together. A body past the budget ends as a
-/// failure that passes, and is asked for again. One body at a time may go on past the budget, as
-/// far as its own longest, so that bodies which wait never hold every request up: what the process
-/// holds is at most the budget and one body. Any thread.
-class BodyMemory : public base::concurrency::MemoryBudget {
+/// and every request of every view may be in flight together. A body is counted in the room of the
+/// view that asked for it (`RequestParam::room`), and what the bodies may take follows the places
+/// that the views show (`showPlaces`), so that each view has a share of its own that the bodies of
+/// no other view take: a service that fills the rest with bodies that wait holds up only its own
+/// view's and the pool. A body past the room ends as a failure that passes, and is asked for again.
+/// One body at a time may go on past the budget, as far as its own longest, so that bodies which
+/// wait never hold every request up: what the process holds is at most the budget and one body.
+/// Any thread.
+class BodyMemory : public base::concurrency::ShownMemoryBudget {
 public:
-    /// What the bodies of the process may take together. Sized from what the views show: a view
-    /// of 7680 by 4320 tilted selects about 1,000 places, and its every tile in flight at once at
-    /// 256 kB a body, a panorama's tiles and a few fonts of several MiB beside them, come to half
-    /// of this; and from the longest body that a tile's reader reads, 64 MiB, of which it holds
-    /// eight. Readers take the bodies as they come, so that an honest map holds far less at once.
+    /// What the bodies of the process may take, at the least: for views that show few places, and
+    /// beside them fonts and a panorama's tiles, which no view's places bring. Eight of the longest
+    /// body that a tile's reader reads, 64 MiB. Readers take the bodies as they come, so that an
+    /// honest map holds far less at once: 1.2 MB at its peak, two views of 3840 by 4320 tilted,
+    /// zooming from level 10 to 20.
     static constexpr std::uint64_t kBudget = std::uint64_t{512} << 20;
+
+    /// What the bodies may take for each place that the views show, where that comes to more than
+    /// `kBudget`: a tile of each of two levels in flight at once at 256 kB a body, larger than any
+    /// honest tile's (the local service's town, Astana and a downtown of 4,400 buildings a square
+    /// kilometre send a few kB to 160 kB). A view's share, half of what its places bring, keeps
+    /// a tile of each place in flight for it whatever another view's service holds.
+    static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{512} << 10;
+
+    /// What the bodies may take at most, however many places the views show: two views of 7680 by
+    /// 4320 tilted 54 degrees show about 2,000 places, each with every tile in flight at once.
+    static constexpr std::uint64_t kMostBytes = std::uint64_t{1} << 30;
 
     /// The bytes of one body. Movable, not copyable; they go back when it goes.
     class Share {
@@ -53,13 +68,15 @@ public:
         BodyMemory* _beyond = nullptr;
     };
 
-    explicit BodyMemory(std::uint64_t budget = kBudget) : MemoryBudget(budget) {}
+    explicit BodyMemory(std::uint64_t budget = kBudget)
+        : ShownMemoryBudget(budget, kBytesPerPlace, kMostBytes) {}
 
     /// The one that every download of the process counts in.
     static BodyMemory& process();
 
-    /// Adds `bytes` to `share`: within the budget, or past it where no other body goes on so;
-    /// false, with the share as it was, if neither. Allocates nothing.
+    /// Adds `bytes` to `share`, in the room of this thread (`ForRoom`): within the room, or past
+    /// the budget where no other body goes on so; false, with the share as it was, if neither.
+    /// Allocates nothing.
     bool take(Share& share, std::uint64_t bytes);
 
     /// Adds to `share` what the storage of `body` grows to for `extra` bytes more, up to `most`

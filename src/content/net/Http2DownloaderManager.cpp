@@ -61,6 +61,7 @@ std::shared_ptr<ICommand> Http2DownloaderManager::download(
     download->cacheItem.requestTime = base::toolkit::WallTime::GetCurrentTimeT();
     download->completion = std::move(completion);
     download->command = command;
+    download->room = base::concurrency::MemoryBudget::currentRoom();
 
     if (option->diskCacheType == DiskCacheType::None || option->passesCachedCopy) {
         _makeDownloadCommand(download);
@@ -256,8 +257,8 @@ void Http2DownloaderManager::_wakeForRoom() {
         const Download& next = _waitingForRoom.front();
         // One body may go on past the budget where no other does, as far as its own longest, so
         // that the first in turn goes where nothing counts on the room and none goes on so.
-        const bool fits =
-            memory.hasRoomFor(counted + next->roomLacked) || (counted == 0 && !memory.isBeyond());
+        const bool fits = counted + next->roomLacked <= memory.freeFor(next->room) ||
+                          (counted == 0 && !memory.isBeyond());
         if (!fits) {
             return;
         }
@@ -354,7 +355,7 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
             if (item.isFresh()) {
                 freshBody = _readCopy(
                     inflateBody(item.data, download->option->longestBody, download->option->uri),
-                    download->option->uri, "the service is asked");
+                    download->option->uri, "the service is asked", download->room);
             }
             if (item.data) {
                 item.size = item.data->getLength();
@@ -443,7 +444,8 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
         download->stream = download->connector->connect(
             {option.uri, std::move(onEnd), option.diskCacheType, download->cacheItem,
              option.timeoutMs, std::exchange(download->wantsOtherConnection, false),
-             !option.retriesPassingFailures, option.longestBody, option.shortestBody});
+             !option.retriesPassingFailures, option.longestBody, option.shortestBody,
+             download->room});
     } catch (...) {
         std::erase(_active, download);
         throw;
@@ -566,7 +568,9 @@ bool Http2DownloaderManager::_asksAgainLater(const Download& download, const Dow
 
 std::shared_ptr<ByteArray> Http2DownloaderManager::_readCopy(std::shared_ptr<ByteArray> copy,
                                                              const base::io::Uri& uri,
-                                                             const char* otherwise) {
+                                                             const char* otherwise,
+                                                             BodyMemory::Room room) {
+    const BodyMemory::ForRoom inRoom(room);
     return BodyMemory::withRoomForCopy(std::move(copy), uri.text, otherwise);
 }
 
@@ -580,7 +584,7 @@ void Http2DownloaderManager::_serveCachedCopy(const Download& download,
         const auto bytes =
             hasCopy
                 ? _readCopy(inflateBody(copy, download->option->longestBody, download->option->uri),
-                            download->option->uri, "it stands in for nothing")
+                            download->option->uri, "it stands in for nothing", download->room)
                 : nullptr;
         _post([this, download, info, bytes, hasCopy] {
             _backFromWorker(download);

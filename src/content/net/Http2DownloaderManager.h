@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/invoke/InvokableBase.h"
 #include "content/IDownloaderManager.h"
@@ -67,6 +68,8 @@ private:
         cache::DiskCacheItem cacheItem;
         DownloadCompletion completion;
         std::shared_ptr<ICommand> command;
+        /// The view that asked, whose room among the bodies of the process its body is counted in.
+        base::concurrency::MemoryBudget::Room room = nullptr;
 
         /// While the transfer runs and has not been told to stop.
         IConnector* connector = nullptr;
@@ -150,7 +153,8 @@ private:
     /// `copy`, read from the disk cache, holding its room among the bodies of the process; null,
     /// with one line that ends in `otherwise`, where there is none. On the disk cache's worker.
     static std::shared_ptr<ByteArray> _readCopy(std::shared_ptr<ByteArray> copy,
-                                                const base::io::Uri& uri, const char* otherwise);
+                                                const base::io::Uri& uri, const char* otherwise,
+                                                base::concurrency::MemoryBudget::Room room);
     void _complete(DownloadParam& download, std::shared_ptr<ByteArray> bytes,
                    std::shared_ptr<DownloaderInfo> info);
     /// Ends, with no body and one error line, a request that a step could not take further; or,

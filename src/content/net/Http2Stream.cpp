@@ -313,6 +313,7 @@ void Http2Stream::_complete(const std::shared_ptr<ByteArray>& bytes, DownloaderI
                                                 : std::make_shared<ByteArray>();
         // A body inflated from what came takes its room too: past the room of all the bodies, it
         // is refused for now, and asked for again.
+        const BodyMemory::ForRoom inRoom(_param.room);
         if (bytes && read && read != bytes && !BodyMemory::process().takeRead(share, *read)) {
             _refuseForRoom(share.bytes() + read->getStorageSize());
             code = DownloaderInfo::NotFound;
@@ -414,6 +415,7 @@ std::size_t Http2Stream::_WriteCallback(char* data, std::size_t size, std::size_
     }
     // Counted before it is kept, by what its storage grows to: a body past the room of all the
     // bodies ends, to be asked for again once readers have let theirs go.
+    const BodyMemory::ForRoom inRoom(self._param.room);
     if (!BodyMemory::process().takeToGrow(self._bodyShare, body, length, kBodyLengthLimit)) {
         self._refuseForRoom(body.storageFor(length, kBodyLengthLimit));
         return kAbort;

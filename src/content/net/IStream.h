@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "content/IDownloaderManager.h"
 #include "content/cache/DiskCacheItem.h"
 
@@ -28,6 +29,8 @@ struct RequestParam {
     std::uint32_t longestBody = base::compression::Zip::kInflationLimit;
     /// The fewest bytes of a 2xx answer that are content (`LoadingOption::shortestBody`).
     std::uint32_t shortestBody = LoadingOption::kShortestBody;
+    /// The view whose room among the bodies of the process the body is counted in, or none.
+    base::concurrency::MemoryBudget::Room room = nullptr;
 };
 
 /// `body` inflated, or itself where it is not compressed. One that would inflate past `longest` is

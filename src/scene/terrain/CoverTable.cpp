@@ -6,6 +6,8 @@
 #include <set>
 
 #include "base/toolkit/Clock.h"
+#include "content/Bitmaps.h"
+#include "content/net/BodyMemory.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
@@ -250,11 +252,16 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
 
 namespace {
 
-/// The budgets of the process that follow the places that its views show.
-void showPlacesToTheProcess(const void* table, const void* room, std::size_t places) {
+/// The budgets of the process that follow the places that its views show, of `side` pixels.
+void showPlacesToTheProcess(const void* table, const void* room, std::size_t places, double side) {
     graphics::buffer::MeshMemory::process().showPlaces(table, room, places);
-    image::PictureMemory::process().showPlaces(table, room, places);
+    // No raster tile is larger than a service may send, whatever the places' side.
+    image::PictureMemory::process().showPlaces(
+        table, room,
+        static_cast<std::size_t>(image::PictureMemory::placesOfSide(
+            places, std::min(side, static_cast<double>(content::kMaxRasterTileSide)))));
     image::LabelMemory::process().showPlaces(table, room, places);
+    content::net::BodyMemory::process().showPlaces(table, room, places);
 }
 
 }  // namespace
@@ -264,14 +271,15 @@ CoverTable::CoverTable() {
     (void)graphics::buffer::MeshMemory::process();
     (void)image::PictureMemory::process();
     (void)image::LabelMemory::process();
+    (void)content::net::BodyMemory::process();
 }
 
 CoverTable::~CoverTable() {
-    showPlacesToTheProcess(this, getRoom(), 0);
+    showPlacesToTheProcess(this, getRoom(), 0, _placeSide);
 }
 
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
-    showPlacesToTheProcess(this, getRoom(), places.size());
+    showPlacesToTheProcess(this, getRoom(), places.size(), _placeSide);
     _distances.clear();
     _distances.reserve(places.size());
     for (const auto& [key, distance] : places) {

@@ -157,15 +157,21 @@ public:
     std::uint64_t countedIndices() const { return _countedIndices; }
 
     /// The places that the view selects now, each with its distance to the camera: what a frame
-    /// may draw is sized from how many they are, as what the meshes, pictures and labels of the
-    /// process may take is from how many all views show, and the nearest go first where tiles wait.
+    /// may draw is sized from how many they are, as what the meshes, pictures, labels and bodies
+    /// of the process may take is from how many all views show, and the nearest go first where
+    /// tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
-    /// The view whose room among the meshes, pictures and labels of the process its places bring
-    /// (`base::concurrency::MemoryBudget::Room`): the one that its tiles are read and drawn for.
-    /// The table itself until it is said.
+    /// The view whose room among the meshes, pictures, labels and bodies of the process its places
+    /// bring (`base::concurrency::MemoryBudget::Room`): the one that its tiles are read and drawn
+    /// for. The table itself until it is said.
     void setRoom(const void* room) { _room = room; }
     const void* getRoom() const { return _room ? _room : this; }
+
+    /// The pixels that a tile of the view covers a side where it is nearest, by which the places
+    /// that the view shows count among the pictures of the process
+    /// (`image::PictureMemory::placesOfSide`), from its next `showPlaces`.
+    void setPlaceSide(double pixels) { _placeSide = pixels; }
 
     /// How far the place of `key` is from the camera for the tiles of `holder`, as `showPlaces`
     /// said; a place that the view does not select is farther than all that it does, save where
@@ -357,6 +363,7 @@ private:
     /// The place of each tile that waits for the frame's room, by ticket.
     std::map<std::uint64_t, TileKey> _waitingForFrame;
     const void* _room = nullptr;
+    double _placeSide = 0.0;  ///< Not said: places of the least side.
     std::uint64_t _drawnIndices = 0;
     /// What the frame counts: at each place, what its tiles draw beside its largest.
     std::uint64_t _countedIndices = 0;

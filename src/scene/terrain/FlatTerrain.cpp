@@ -76,6 +76,7 @@ void FlatTerrain::_showPlaces() {
             places.emplace_back(node->getKey(), _distanceOf(*node, eye));
         }
     }
+    getCover().setPlaceSide(getOption().visible_tile_resolution);
     getCover().showPlaces(places);
 }
 

@@ -1777,6 +1777,91 @@ TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirR
     EXPECT_EQ(memory.held(), 0U);
 }
 
+/// Two views that show `places` places each among the bodies of the process, for as long as it
+/// lives.
+class TwoViewsShown {
+public:
+    explicit TwoViewsShown(std::size_t places) {
+        BodyMemory::process().showPlaces(&one, places);
+        BodyMemory::process().showPlaces(&other, places);
+    }
+    ~TwoViewsShown() {
+        BodyMemory::process().showPlaces(&one, 0);
+        BodyMemory::process().showPlaces(&other, 0);
+    }
+    TwoViewsShown(const TwoViewsShown&) = delete;
+    TwoViewsShown& operator=(const TwoViewsShown&) = delete;
+
+    const char one = 0;
+    const char other = 0;
+};
+
+TEST_F(PassingFailures, TheBodiesOfOneViewLeaveAnotherViewItsShare) {
+    // Two views of 8 places each have 2 MiB of their own among the bodies, on a budget of 6 MiB.
+    // The first one's service sends twelve large bodies that its readers keep: they fill its share
+    // and the pool, and those that find no room wait. The second view's bodies come whole all the
+    // same, in its share, and the first one's come once its readers let theirs go.
+    BodyMemory& memory = BodyMemory::process();
+    ASSERT_EQ(memory.held(), 0U);
+    const TwoViewsShown views(8);
+    const std::uint64_t share = 8 * BodyMemory::kBytesPerPlace / 2;
+    ASSERT_EQ(memory.shareOf(&views.other), share);
+    const BodyBudget budget(2 * share + 2 * kBody);
+    const std::string large(kBody, 'x');
+    const std::string small(kBody / 4, 'y');
+    server.serve("/large", large);
+    server.serve("/small", small);
+    Client first(server.cacheDirectory(), server.trustFile(), kCount);
+    Client second(server.cacheDirectory(), server.trustFile(), kCount);
+
+    KeepingReaders firstReaders{.expected = large};
+    std::vector<std::string> urls;
+    for (int i = 0; i < kCount; ++i) {
+        urls.push_back(server.url("/large/" + std::to_string(i)));
+    }
+    {
+        const BodyMemory::ForRoom inRoom(&views.one);
+        firstReaders.askFor(first, urls);
+    }
+    const auto firstWaiting = [&] { return static_cast<int>(first.downloader.getRetryingCount()); };
+    ASSERT_TRUE(first.runUntil([&] { return firstReaders.whole + firstWaiting() == kCount; }));
+    EXPECT_GE(firstWaiting(), 1);
+    EXPECT_EQ(memory.heldIn(&views.other), 0U);
+
+    KeepingReaders secondReaders{.expected = small};
+    constexpr int kSmall = 3;
+    std::vector<std::string> smallUrls;
+    for (int i = 0; i < kSmall; ++i) {
+        smallUrls.push_back(server.url("/small/" + std::to_string(i)));
+    }
+    {
+        const BodyMemory::ForRoom inRoom(&views.other);
+        secondReaders.askFor(second, smallUrls);
+    }
+    ASSERT_TRUE(second.runUntil([&] {
+        first.downloader.excute();
+        return secondReaders.whole == kSmall;
+    })) << secondReaders.answers
+        << " answers, " << second.downloader.getRetryingCount() << " waiting for room";
+    EXPECT_EQ(std::ranges::count_if(log.lines(),
+                                    [](const std::string& line) {
+                                        return line.find("/small/") != std::string::npos &&
+                                               line.find("room") != std::string::npos;
+                                    }),
+              0)
+        << "a body of the second view found no room";
+    EXPECT_EQ(memory.heldIn(&views.other), storageOf(secondReaders.kept));
+    EXPECT_LE(memory.heldIn(&views.other), share);
+
+    // Once the first view's readers let theirs go, its bodies that waited come whole.
+    firstReaders.keeps = false;
+    firstReaders.kept.clear();
+    ASSERT_TRUE(first.runUntil([&] { return firstReaders.whole == kCount; }));
+    EXPECT_EQ(firstReaders.toldPassing, 0);
+    secondReaders.kept.clear();
+    EXPECT_EQ(memory.held(), 0U);
+}
+
 TEST_F(Downloader, ManyAnswersInFlightOnOneConnectionAllArriveWhole) {
     // Bodies of a few frames each, 32 at a time on one connection: now and then the last frame of
     // one arrives while another transfer reads, and only its time-out would have ended it.

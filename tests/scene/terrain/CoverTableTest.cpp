@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/net/BodyMemory.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
@@ -507,8 +508,10 @@ TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsSho
     EXPECT_EQ(labels.budget(), image::LabelMemory::kBudget) << "at the least";
 }
 
-// So are the meshes and the pictures of the tiles that the views show.
-TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
+// So are the meshes and the pictures of the tiles that the views show, and the bodies that their
+// tiles download.
+TEST_F(Cover,
+       TheMeshesPicturesAndBodiesOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
     const struct {
         const char* kind;
         base::concurrency::ShownMemoryBudget& memory;
@@ -519,6 +522,8 @@ TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThat
          graphics::buffer::MeshMemory::kBytesPerPlace},
         {"pictures", image::PictureMemory::process(), image::PictureMemory::kBudget,
          image::PictureMemory::kBytesPerPlace},
+        {"bodies", content::net::BodyMemory::process(), content::net::BodyMemory::kBudget,
+         content::net::BodyMemory::kBytesPerPlace},
     };
     const auto placesOf = [](std::uint64_t count) {
         std::vector<std::pair<TileKey, double>> places;
@@ -542,6 +547,45 @@ TEST_F(Cover, TheMeshesAndPicturesOfTheProcessMayTakeInProportionToThePlacesThat
         table.showPlaces(placesOf(k.least / k.perPlace / 2));
         EXPECT_EQ(k.memory.budget(), k.least) << k.kind << ": at the least";
     }
+}
+
+// A raster layer's honest tile is as large as the place that it covers: a view whose places are
+// larger than those of the bundle's terrains has the pictures' room of their pixels.
+TEST_F(Cover, ThePicturesOfTheProcessMayTakeWhatTheRasterTilesOfItsPlacesPixelsTake) {
+    using image::PictureMemory;
+    const auto placesOf = [](std::int32_t count) {
+        std::vector<std::pair<TileKey, double>> places;
+        for (std::int32_t column = 0; column < count; ++column) {
+            places.emplace_back(TileKey{16, 1, column}, 1.0);
+        }
+        return places;
+    };
+    // A view of 7680 by 4320 pixels at scale 3 tilted 54 degrees, whose document asks for tiles of
+    // 1,024 points: places of 1,536 pixels, nine times fewer than places of 512 would be, each of
+    // which holds a raster tile of 9 MiB, and another while the view zooms.
+    constexpr std::uint64_t kTileBytes = std::uint64_t{1536} * 1536 * 4;
+    table.setPlaceSide(1536);
+    table.showPlaces(placesOf(116));
+    EXPECT_GE(PictureMemory::process().budget(), 2 * 116 * kTileBytes);
+    EXPECT_EQ(PictureMemory::process().budget(), 9 * 116 * PictureMemory::kBytesPerPlace);
+    EXPECT_EQ(PictureMemory::process().shareOf(table.getRoom()),
+              9 * 116 * PictureMemory::kBytesPerPlace / 2);
+    EXPECT_EQ(graphics::buffer::MeshMemory::process().places(), 116U) << "only the pictures";
+
+    // No larger than the largest raster tile that a service may send; places of a smaller side
+    // count whole.
+    table.setPlaceSide(4096);
+    table.showPlaces(placesOf(116));
+    EXPECT_EQ(PictureMemory::process().budget(), 9 * 116 * PictureMemory::kBytesPerPlace);
+    table.setPlaceSide(256);
+    table.showPlaces(placesOf(200));
+    EXPECT_EQ(PictureMemory::process().budget(), 200 * PictureMemory::kBytesPerPlace);
+    table.setPlaceSide(768);
+    table.showPlaces(placesOf(150));
+    EXPECT_EQ(PictureMemory::process().budget(), 338 * PictureMemory::kBytesPerPlace)
+        << "150 places of 2.25 times the pixels, rounded up";
+    table.showPlaces({});
+    EXPECT_EQ(PictureMemory::process().budget(), PictureMemory::kBudget);
 }
 
 // A large tilted screen shows very many places, most of them far and light: the meshes and the
