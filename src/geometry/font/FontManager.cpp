@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "base/io/PercentEncoding.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
@@ -144,6 +145,9 @@ void FontManager::loadFont(const std::string& name, const FontCallback& callback
     if (!_contentManager || isBuiltIn || _awaitKnownFont(name, callback)) {
         return;
     }
+    // A font is every view's, and its bytes stay for as long as it is loaded: they are counted
+    // among the bodies of the process in no view's room, whichever view's frame asks for it.
+    const base::concurrency::MemoryBudget::ForRoom noView(nullptr);
     if (!_addFont(name, _contentManager->loadSyncFromDiskCache(_requestFor(name)))) {
         _startDownload(name, callback);
     }
@@ -475,6 +479,7 @@ void FontManager::_download(const std::string& name, std::vector<FontCallback> c
         _deliverWhileLoading(font);
         // The completion holds the record, so that its callbacks run even if it is evicted
         // meanwhile.
+        const base::concurrency::MemoryBudget::ForRoom noView(nullptr);  // As in `loadFont`.
         _contentManager->load(_requestFor(name), [weak = weak_from_this(),
                                                   font](const std::shared_ptr<IObject>& result) {
             if (const auto self = weak.lock()) {
@@ -501,8 +506,12 @@ void FontManager::_download(const std::string& name, std::vector<FontCallback> c
 void FontManager::_deliverWhileLoading(const Record& font) {
     _downloading.insert(font.get());
     // Made anew each time: an engine that has been stopped meanwhile has dropped the last one.
-    _delivery = std::make_shared<base::event::Subscription>(_host.dispatcher->subscribe(
-        _host.updateEvent, [contentManager = _contentManager] { contentManager->excute(); }));
+    _delivery = std::make_shared<base::event::Subscription>(
+        _host.dispatcher->subscribe(_host.updateEvent, [contentManager = _contentManager] {
+            // What it asks for again is counted where the first request was: in no view's room.
+            const base::concurrency::MemoryBudget::ForRoom noView(nullptr);
+            contentManager->excute();
+        }));
 }
 
 void FontManager::_finishDownload(FontRendererInfo& font, const std::shared_ptr<IObject>& result) {

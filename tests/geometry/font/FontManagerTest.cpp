@@ -9,6 +9,8 @@
 #include <latch>
 #include <thread>
 
+#include "base/concurrency/MemoryBudget.h"
+#include "content/net/BodyMemory.h"
 #include "geometry/font/TextField.h"
 #include "support/Paths.h"
 #include "support/base/LogCapture.h"
@@ -131,6 +133,25 @@ TEST_F(FontLoading, AFailedDownloadIsNotRepeatedAndLeavesNobodyWaiting) {
         EXPECT_FALSE(fonts.listensToUpdates());
     }
     EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST_F(FontLoading, AFontsBodyIsTheProcesssAndTakesNoRoomOfTheViewThatAskedForIt) {
+    // A view with a share of its own among the bodies asks for a font, in its frame. The font is
+    // every view's and is kept for as long as it is loaded, so its body counts among those of no
+    // view, and the view's share stays whole for its tiles.
+    auto& bodies = content::net::BodyMemory::process();
+    const char view = 0;
+    bodies.showPlaces(&view, 8);
+    server.serve("/font/", fontFile());
+    {
+        const base::concurrency::MemoryBudget::ForRoom inRoom(&view);
+        manager.loadFont("Old Town", callback("loaded"));
+        ASSERT_TRUE(finishDownloads());
+    }
+    EXPECT_TRUE(isAvailable(manager, "Old Town"));
+    EXPECT_GE(bodies.held(), fontFile().size());
+    EXPECT_EQ(bodies.heldIn(&view), 0U);
+    bodies.showPlaces(&view, 0);
 }
 
 TEST_F(FontLoading, TheHostMayStillGiveAFontWhoseDownloadFailed) {
