@@ -1,5 +1,6 @@
 #include "content/net/BodyMemory.h"
 
+#include <new>
 #include <utility>
 
 #include "base/container/ByteArray.h"
@@ -27,8 +28,12 @@ void BodyMemory::Share::_release() {
 }
 
 BodyMemory& BodyMemory::process() {
-    static BodyMemory memory;
-    return memory;
+    // Never destroyed, as a view's terrain that goes late at exit still says that it shows no more,
+    // and a body that a thread still holds then still gives its bytes back. Made in storage of its
+    // own, as its first use may be a download's, on a thread whose memory has run short.
+    alignas(BodyMemory) static unsigned char storage[sizeof(BodyMemory)];
+    static BodyMemory* const memory = new (storage) BodyMemory();
+    return *memory;
 }
 
 bool BodyMemory::take(Share& share, std::uint64_t bytes) {

@@ -58,6 +58,21 @@ TEST(CoverTableDeathTest, ItsEndNeedsNoMemoryWhereItIsTheFirstOfTheProcess) {
         testing::ExitedWithCode(0), "");
 }
 
+// A view's table that goes late at exit, after the budgets of the process were made, still says
+// that it shows no more: none of them has gone by then. The test runs in a program of its own.
+TEST(CoverTableDeathTest, ATableThatGoesLateAtExitFindsTheBudgetsOfTheProcessStill) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Made before the budgets are, so that what is made after it goes before it at exit.
+            static std::unique_ptr<CoverTable> late;
+            late = std::make_unique<CoverTable>();
+            late->showPlaces({{kPlace, 1.0}, {kOther, 2.0}});
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Cover, APlaceTakesWhatItMayAndTheLongestWaitingThatFitsGoesFirstWhenRoomComesBack) {
     EXPECT_TRUE(table.admit(&a, kPlace, times(7)));
     EXPECT_FALSE(table.admit(&b, kPlace, times(7))) << "14 would pass 12";
