@@ -104,7 +104,8 @@ public:
     /// Whether a body goes on past the budget now.
     bool isBeyond() const { return _isBeyondTaken.load(std::memory_order_relaxed); }
 
-    /// A smaller or larger budget, for a process of other needs; what is held stays.
+    /// A smaller or larger budget, for a process of other needs, until the places that the views
+    /// show next change (`showPlaces`), which sizes it anew; what is held stays.
     using MemoryBudget::setBudget;
 
 private:
