@@ -280,12 +280,16 @@ CoverTable::~CoverTable() {
 
 void CoverTable::showPlaces(const std::vector<std::pair<TileKey, double>>& places) {
     showPlacesToTheProcess(this, getRoom(), places.size(), _placeSide);
+    _placesShown = places.size();
+    rankPlaces(places);
+}
+
+void CoverTable::rankPlaces(const std::vector<std::pair<TileKey, double>>& places) {
     _distances.clear();
     _distances.reserve(places.size());
     for (const auto& [key, distance] : places) {
         _distances.emplace(key, distance);
     }
-    _placesShown = places.size();
     _nearestUnder.clear();
     std::set<int> levels;
     for (const auto& [holder, level] : _keptLevels) {

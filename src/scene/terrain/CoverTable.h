@@ -162,6 +162,12 @@ public:
     /// tiles wait.
     void showPlaces(const std::vector<std::pair<TileKey, double>>& places);
 
+    /// The places of a view whose tiles hold no room of a view's own (a panorama's, whose pictures
+    /// share the pool), each with how far it is from where the camera looks: they rank its tiles
+    /// as those of `showPlaces` do, nearest first, so that what waits and what gives its room is
+    /// the farthest, but count for nothing in what the process or a frame may take.
+    void rankPlaces(const std::vector<std::pair<TileKey, double>>& places);
+
     /// The view whose room among the meshes, pictures, labels and bodies of the process its places
     /// bring (`base::concurrency::MemoryBudget::Room`): the one that its tiles are read and drawn
     /// for. The table itself until it is said.

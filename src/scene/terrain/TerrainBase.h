@@ -30,6 +30,7 @@ public:
     double getMaxHeight() const override;
     bool hasHeight() const override { return false; }
     CoverTable& getCover() override { return _cover; }
+    const CoverTable& getCover() const { return _cover; }
 
 protected:
     /// Where `ray` meets the plane z = 0; its origin if it runs parallel.

@@ -8,6 +8,7 @@
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/ITexture.h"
 #include "image/ImageData.h"
+#include "image/PixelFormat.h"
 #include "math/algebra/Vector4.h"
 #include "panorama/content/reader/WayscapeDocumentTypeReader.h"
 #include "panorama/scene/panorama/PanoramaSphere.h"
@@ -94,7 +95,16 @@ void ImageTypeReaderToPanoramaTileShape::read(const std::shared_ptr<ByteArray>& 
         },
         [this](const std::shared_ptr<IObject>& bitmap) -> std::shared_ptr<IObject> {
             const Texture texture = _upload(bitmap);
-            return texture ? _makeTile(texture) : _makeStandIn();
+            Shape tile = texture ? _makeTile(texture) : _makeStandIn();
+            // What its texture holds among the pictures for as long as it lives, which a tile
+            // nearer to where the camera looks may have it give.
+            const auto* image = dynamic_cast<const image::ImageData*>(bitmap.get());
+            if (tile && texture && image) {
+                tile->setHeld(
+                    {.pictureBytes = std::uint64_t{image->getWidth()} * image->getHeight() *
+                                     image::GetPixelSize(image->getPixelFormat())});
+            }
+            return tile;
         },
         [this, lacked]() -> std::shared_ptr<IObject> {
             Shape standIn = _makeStandIn();

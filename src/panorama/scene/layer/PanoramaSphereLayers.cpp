@@ -160,6 +160,13 @@ void PanoramaSphereTileLayer::_add(const TileKey& key, const std::shared_ptr<ISh
     });
 }
 
+void PanoramaSphereTileLayer::removeShape(const TileKey& key) {
+    PanoramaLayer::removeShape(key);
+    if (key.level >= 0 && key.level < static_cast<int>(_currentShapes.size())) {
+        _currentShapes[static_cast<std::size_t>(key.level)].erase(key);
+    }
+}
+
 void PanoramaSphereTileLayer::moveSpot() {
     // Moved, not copied: it allocates nothing, so it cannot fail halfway.
     removePrevShapes();
@@ -244,6 +251,17 @@ void PanoramaSpherePreviewLayer::_add(const TileKey& key, const std::shared_ptr<
     keepInBoth(_contentTiles, key, shape, [&] { shapes.insert_or_assign(node, shape); });
 }
 
+void PanoramaSpherePreviewLayer::removeShape(const TileKey& key) {
+    const auto held = _contentTiles.find(key);
+    if (held == _contentTiles.end()) {
+        return;
+    }
+    for (auto& [panoId, shapes] : _shapesByPanorama) {
+        std::erase_if(shapes, [&](const auto& entry) { return entry.second == held->second; });
+    }
+    _contentTiles.erase(held);
+}
+
 void PanoramaSpherePreviewLayer::removeShapes(const std::string& panoId) {
     const auto found = _shapesByPanorama.find(panoId);
     if (found == _shapesByPanorama.end()) {
@@ -283,11 +301,8 @@ void PanoramaSpherePreviewLayer::_doDisable() {
     if (getPolicy()) {
         getPolicy()->disable();
     }
-    for (const auto& [panoId, shapes] : _shapesByPanorama) {
-        for (const auto& [node, shape] : shapes) {
-            removeShape(node->getKey());
-        }
-    }
+    // Every preview is in both tables, or in neither.
+    _contentTiles.clear();
     _shapesByPanorama.clear();
 }
 
@@ -344,6 +359,11 @@ void PanoramaSphereMaskingLayer::placeMasks(const std::string& panoId,
         }
         place(*shape, position, north);
     }
+}
+
+void PanoramaSphereMaskingLayer::removeShape(const TileKey& key) {
+    PanoramaLayer::removeShape(key);
+    _masks.erase(key);
 }
 
 void PanoramaSphereMaskingLayer::removeShapes() {

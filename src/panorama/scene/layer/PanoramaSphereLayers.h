@@ -30,6 +30,9 @@ public:
 
     /// Takes the tile of the current panorama only, and gives it its place on the sphere.
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
+    /// Takes the current panorama's tile of `key` out of both tables, as where it gives its room to
+    /// a tile nearer to where the camera looks.
+    void removeShape(const TileKey& key) override;
 
     /// The current panorama's tiles become the previous ones.
     void moveSpot();
@@ -58,6 +61,8 @@ public:
 
     /// Takes the preview of the current panorama only, and lets the previous panorama's go.
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
+    /// Takes the preview held under `key` out of both tables, as where it gives its room to a tile.
+    void removeShape(const TileKey& key) override;
 
     void removeShapes(const std::string& panoId);
     void removeShapeForPanoId(const TileKey& key, const std::string& panoId);
@@ -87,6 +92,8 @@ public:
     /// A mask is kept once; a second one for its key is ignored, unless what is held is the
     /// stand-in of a mask that found no room.
     void addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) override;
+    /// Takes the mask of `key` out of both tables, as where it gives its room to a nearer tile.
+    void removeShape(const TileKey& key) override;
     void removeShapes();
     const ContentTiles& getShapes() const { return _masks; }
 

@@ -1,13 +1,19 @@
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 
+#include <vector>
+
 #include "common/Log.h"
+#include "math/Scalar.h"
+#include "math/algebra/Quaternion.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/panorama/PanoramaSphere.h"
+#include "panorama/scene/terrain/PanoramaSphereTileNode.h"
 #include "panorama/scene/terrain/PanoramaSphereTileSystem.h"
 #include "physics/bound/IBoundingVolume.h"
 #include "physics/factory/BoundFactory.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
+#include "scene/terrain/ITileNode.h"
 #include "scene/traverser/TileTraverser.h"
 #include "view/IRenderView.h"
 
@@ -16,6 +22,12 @@ namespace orvex::scene::terrain {
 namespace {
 
 const std::string kNoPanorama = "0";
+
+/// Radians past the widest angle between a look and a tile: a tile of a level that the view does
+/// not show ranks this much farther than one of its direction at the level shown.
+constexpr double kStandInRank = math::PI;
+/// The preview's rank, past every tile of every level.
+constexpr double kPreviewRank = 3 * math::PI;
 
 }  // namespace
 
@@ -81,12 +93,47 @@ void PanoramaSphereTerrain::update() {
     try {
         _traverser->reset();
         _panoramaTiles->update(_traverser);
+        _rankPlaces();
     } catch (...) {
         // An update that memory ran out for part of the way, in the tree or in what its listeners
         // ask for, is made again, whole, next frame, as the camera may rest from now on.
         _updateNeeded = true;
         throw;
     }
+}
+
+void PanoramaSphereTerrain::_rankPlaces() {
+    const auto& camera = _view.getSceneManager() ? _view.getSceneManager()->getCamera() : nullptr;
+    if (!camera) {
+        return;
+    }
+    const math::Vector3d look = camera->getAbsoluteOrientation() * math::Vector3d(0, 0, -1);
+    const int shown = _panoramaTiles->getCurrentLevel();
+    std::vector<std::pair<TileKey, double>> places;
+    if (const auto& preview = _panoramaTiles->getPreviewNode()) {
+        places.emplace_back(preview->getKey(), kPreviewRank);
+    }
+    for (int level = 1; level < PanoramaSphereTileSystem::kLevels; ++level) {
+        const int rows = PanoramaSphereTileSystem::getTileCountInColumn(level);
+        const int columns = PanoramaSphereTileSystem::getTileCountInRow(level);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const TileKey key{level, row, column};
+                const auto& node = _panoramaTiles->findNode(key);
+                if (!node || !node->getBound()) {
+                    continue;
+                }
+                const double angle =
+                    look.radianBetween(node->getBound()->getCenter() - node->getAbsolutePosition());
+                places.emplace_back(key, level == shown ? angle : kStandInRank + angle);
+            }
+        }
+    }
+    getCover().rankPlaces(places);
+}
+
+double PanoramaSphereTerrain::getGroundDistance(const TileKey& key) const {
+    return getCover().distanceOf(key);
 }
 
 void PanoramaSphereTerrain::release() {

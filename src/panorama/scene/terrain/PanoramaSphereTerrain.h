@@ -38,6 +38,11 @@ public:
     void release() override;
     void update() override;
     math::Vector3d getTerrainCoordinate(const math::Rayd& ray) const override;
+    /// Radians: how far the tile of `key` lies from where the camera looks, as its cover ranks the
+    /// tiles (`CoverTable::rankPlaces`), so that the downloads of the tiles in view start with
+    /// those at the middle of the screen; infinite for a tile that the panorama shown does not
+    /// hold.
+    double getGroundDistance(const TileKey& key) const override;
 
     /// Null before `initialize`.
     panorama::PanoramaSphere* getPanoramaSphere() const { return _sphere.get(); }
@@ -57,6 +62,13 @@ public:
     const std::shared_ptr<panorama::PanoramaInfo>& getPrevPanoramaInfo() const { return _previous; }
 
 private:
+    /// Ranks the tiles of the panorama shown by how far each lies from where the camera looks: a
+    /// tile of the level that the view shows by the angle between that look and its middle, one
+    /// of another level (a stand-in) past all of those, and the preview, which stands for the
+    /// whole sphere, past every tile. Where the pictures lack room, what waits or gives its room
+    /// to a nearer tile is then what the user sees least.
+    void _rankPlaces();
+
     view::IRenderView& _view;
     base::event::Subscription _fovChanged;
     std::shared_ptr<PanoramaSphereTileSystem> _panoramaTiles;

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -632,6 +634,119 @@ TEST(WayscapeScene, PicturesThatFoundNoRoomAreAskedForAgainOnceItComesBackEachFo
     EXPECT_EQ(heldPictures(stage).lacking, 0);
     EXPECT_EQ(stage.countRequests("/images/2021/07/P101/P101_"), 2 * tiles);
     EXPECT_EQ(stage.countRequests("/images/2021/07/P101.jpg"), 2);
+}
+
+/// Radians between where the camera looks and the middle of the part of the picture that the tile
+/// of level 1 at `key` shows.
+double awayFromLook(const test::PanoramaStage& stage, const scene::TileKey& key) {
+    const double angle = stage.service.panoramas().find(stage.terrain->getPanoramaId())->angle;
+    const double polar = (180 - (key.row + 0.5) * 45) * kPi / 180;
+    const double bearing = ((key.column + 0.5) * 45 + angle) * kPi / 180;
+    const math::Vector3d middle(std::sin(polar) * std::sin(bearing),
+                                std::sin(polar) * std::cos(bearing), std::cos(polar));
+    return std::acos(std::clamp(middle.dot(lookOf(stage)), -1.0, 1.0));
+}
+
+/// How far from where the camera looks the farthest tile or mask drawn whole is, and the nearest
+/// one that lacks its picture, and whether the preview is drawn whole.
+struct Ranked {
+    double farthestWhole = 0;
+    double nearestLacking = kPi;
+    int whole = 0;
+    int lacking = 0;
+    bool isPreviewWhole = false;
+};
+
+Ranked rankedPictures(const test::PanoramaStage& stage) {
+    Ranked ranked;
+    for (const scene::ILayer* layer : {static_cast<const scene::ILayer*>(stage.tiles.get()),
+                                       static_cast<const scene::ILayer*>(stage.masks.get())}) {
+        for (const int row : {0, 1, 2, 3}) {
+            for (int column = 0; column < 8; ++column) {
+                const scene::TileKey key{1, row, column};
+                if (layer == stage.masks.get() && row > 1) {
+                    continue;
+                }
+                const auto held = layer->getContentTiles().find(key);
+                const bool isWhole = held != layer->getContentTiles().end() &&
+                                     held->second->getShortfall().isWhole();
+                const double away = awayFromLook(stage, key);
+                if (isWhole) {
+                    ranked.farthestWhole = std::max(ranked.farthestWhole, away);
+                    ++ranked.whole;
+                } else {
+                    ranked.nearestLacking = std::min(ranked.nearestLacking, away);
+                    ++ranked.lacking;
+                }
+            }
+        }
+    }
+    const auto& previews = stage.preview->getContentTiles();
+    ranked.isPreviewWhole = !previews.empty() && previews.begin()->second->getShortfall().isWhole();
+    return ranked;
+}
+
+TEST(WayscapeScene, WherePicturesLackRoomThoseNearestToWhereTheCameraLooksAreDrawnAndTheRestWait) {
+    test::PanoramaStage stage;
+    // A tile of 16 x 16, packed, takes 768 + 512 + 512 bytes among the pictures while it is
+    // decoded, and its texture 512 after.
+    constexpr std::uint64_t kTile = 1792;
+    constexpr std::uint64_t kTexture = 512;
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    test::LogCapture log;
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {},
+                                  {.lookAtType = WayscapeLookAt::PanTilt, .pan = 0});
+    stage.settle();
+    ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+    ASSERT_EQ(rankedPictures(stage).whole, 0);
+
+    // Room for about a dozen of the 48 tiles and masks, or for the preview: those nearest to where
+    // the camera looks have it, whichever came first, and the preview, which stands for them all,
+    // waits.
+    others.reset();
+    others = memory.hold(memory.budget() - memory.held() - kTile - 12 * kTexture);
+    const auto settleAll = [&] {
+        for (int round = 0; round < 4; ++round) {
+            stage.settle();
+            stage.engine.runFor(std::chrono::seconds(3));
+        }
+        stage.settle();
+    };
+    settleAll();
+    // The middle of a tile and the middle of its box differ by some degrees.
+    constexpr double kSlack = 0.2;
+    Ranked ranked = rankedPictures(stage);
+    EXPECT_GE(ranked.whole, 8);
+    EXPECT_GE(ranked.lacking, 30);
+    EXPECT_LE(ranked.farthestWhole, ranked.nearestLacking + kSlack)
+        << ranked.farthestWhole << " " << ranked.nearestLacking;
+    EXPECT_FALSE(ranked.isPreviewWhole) << "the stand-in of every tile waits first";
+
+    // Turned a quarter at a time, the camera looks at tiles that waited, or gave their room: they
+    // take the room of those now farthest from where it looks, which wait in turn.
+    for (int turn = 1; turn <= 4; ++turn) {
+        auto& camera = *stage.view->getSceneManager()->getCamera();
+        camera.setOrientation(scene::panorama::northRotation(kPi / 2) *
+                              camera.getAbsoluteOrientation());
+        camera.updateTransform();
+        settleAll();
+        ranked = rankedPictures(stage);
+        EXPECT_GE(ranked.whole, 8) << turn;
+        EXPECT_LE(ranked.farthestWhole, ranked.nearestLacking + kSlack)
+            << turn << ": " << ranked.farthestWhole << " " << ranked.nearestLacking;
+        EXPECT_FALSE(ranked.isPreviewWhole) << turn;
+    }
+    EXPECT_TRUE(
+        log.contains("gives its room among the meshes, pictures and labels of the process "
+                     "to a tile nearer to the camera"));
+
+    // With room for all, every one is drawn.
+    others.reset();
+    settleAll();
+    ranked = rankedPictures(stage);
+    EXPECT_EQ(ranked.lacking, 0);
+    EXPECT_TRUE(ranked.isPreviewWhole);
 }
 
 /// The path of the panorama service's `suffix`, as the server's faults take it.

@@ -167,7 +167,8 @@ bool PanoramaPolicyBase::_sendAgain(const std::shared_ptr<ITileNode>& node,
 std::shared_ptr<ITileNode> PanoramaPolicyBase::_wantedAgain(const TileKey& key) const {
     const auto& tiles = _layer->getContentTiles();
     const auto held = tiles.find(key);
-    if (held == tiles.end() || !held->second || held->second->getShortfall().isWhole()) {
+    // A tile that the layer does not hold has given its room to a nearer one.
+    if (held != tiles.end() && (!held->second || held->second->getShortfall().isWhole())) {
         return nullptr;
     }
     const ITileSystem* tileSystem =
@@ -278,10 +279,13 @@ bool PanoramaPreviewLayerPolicy::_askAgain(const TileKey& key,
     const std::shared_ptr<ITileNode> node = tiles ? tiles->getPreviewNode() : nullptr;
     const auto& held = _layer->getContentTiles();
     const auto shown = held.find(key);
-    // Only the stand-in of the panorama shown is wanted again.
-    if (!node || node->getKey() != key || _isPending(node) || shown == held.end() ||
-        !shown->second || shown->second->getShortfall().isWhole() ||
-        shown->second->getName() != _currentPanoramaId()) {
+    // Only the stand-in of the panorama shown is wanted again, or its preview where it gave its
+    // room to a tile.
+    const bool isWanted = shown == held.end()
+                              ? _currentPanoramaId() != kNoPanorama
+                              : shown->second && !shown->second->getShortfall().isWhole() &&
+                                    shown->second->getName() == _currentPanoramaId();
+    if (!node || node->getKey() != key || _isPending(node) || !isWanted) {
         return false;
     }
     content::LoadingOption option = _layer->makeLoadingOption(kPreviewKey);
@@ -340,10 +344,12 @@ void PanoramaTileLayerPolicy::_load(const std::shared_ptr<ITileNode>& node,
 
 bool PanoramaTileLayerPolicy::_askAgain(const TileKey& key,
                                         const std::shared_ptr<RoomClaim>& claim) {
-    const std::shared_ptr<ITileNode> node = _wantedAgain(key);
-    const auto shown = _layer->getContentTiles().find(key);
+    const auto node = std::dynamic_pointer_cast<terrain::PanoramaSphereTileNode>(_wantedAgain(key));
+    const auto& held = _layer->getContentTiles();
+    const auto shown = held.find(key);
     // A tile of the panorama being left is not wanted again.
-    if (!node || shown->second->getName() != _currentPanoramaId()) {
+    if (!node || node->getLevel() < 1 || node->getPanoramaId() != _currentPanoramaId() ||
+        (shown != held.end() && shown->second->getName() != _currentPanoramaId())) {
         return false;
     }
     content::LoadingOption option = _layer->makeLoadingOption(key);
@@ -478,14 +484,24 @@ content::LoadingOption PanoramaMaskingLayerPolicy::_maskRequest(const TileKey& k
 
 bool PanoramaMaskingLayerPolicy::_askAgain(const TileKey& key,
                                            const std::shared_ptr<RoomClaim>& claim) {
-    // The masks serve every panorama, so a mask that lacked room is wanted while its node lives.
+    // The masks serve every panorama, so a mask that lacked room is wanted while its node lives;
+    // one that gave its room to a nearer tile, while the panorama shown shows its vehicle.
     const std::shared_ptr<ITileNode> node = _wantedAgain(key);
-    if (!node) {
+    if (!node || key.level != 1 || key.row >= kMaskedRows ||
+        (!_hasContent(key) && !_showsVehicle())) {
         return false;
     }
     content::LoadingOption option = _maskRequest(key);
     option.priority = LoadingPriority::Low;
     return _sendAgain(node, option, claim, onLoadingComplete(node, key));
+}
+
+void PanoramaMaskingLayerPolicy::letGo(const TileKey& key) {
+    // Its room comes back once nothing holds it: the memory cache keeps it under its mask's
+    // address, which is not its key's.
+    if (const auto& contents = _layer->getContentManager()) {
+        contents->forgetMemoryCache(_maskRequest(key).uri);
+    }
 }
 
 content::ContentCallback PanoramaMaskingLayerPolicy::onLoadingComplete(

@@ -27,9 +27,10 @@ public:
     /// Cancels every pending request and keeps listening, so that it allocates nothing: a move
     /// to another panorama resets the layers once all that it needs is made.
     void reset() override;
-    /// Asks again for a picture that found no room, if it is still wanted and not pending, past
-    /// the memory cache, holding `claim` until it is answered; the answer takes the place of the
-    /// stand-in. Returns whether it asked. With no claim, the layer could not add the tile at
+    /// Asks again for a picture that found no room, or that gave its room to a tile nearer to where
+    /// the camera looks, if it is still wanted and not pending, past the memory cache, holding
+    /// `claim` until it is answered; the answer takes the place of the stand-in. Returns whether it
+    /// asked. With no claim, the layer could not add the tile at
     /// all: it is asked for as at first, if it is still wanted, and what the asking throws reaches
     /// the layer, which keeps the tile to ask for it at a later update.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
@@ -50,8 +51,9 @@ protected:
     /// the answer comes. Returns whether it was sent.
     bool _sendAgain(const std::shared_ptr<ITileNode>& node, const content::LoadingOption& option,
                     const std::shared_ptr<RoomClaim>& claim, content::ContentCallback callback);
-    /// The node whose tile of `key` the layer holds for the panorama shown, if it lacked room and
-    /// is not pending; null otherwise.
+    /// The node of `key` for the panorama shown, if the layer holds its tile without the room that
+    /// it lacked, or does not hold it, as after it gave its room to a nearer tile, and it is not
+    /// pending; null otherwise.
     std::shared_ptr<ITileNode> _wantedAgain(const TileKey& key) const;
     /// What `onRoomForShape` asks for, in each policy's way; returns whether it asked.
     virtual bool _askAgain(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) = 0;
@@ -142,6 +144,8 @@ public:
     void enable() override;
     /// Asks for every mask that the layer lacks, if the panorama shown shows its vehicle.
     void askForEveryLackingTile() override;
+    /// Has the memory cache forget the mask of `key`, which gives its room to a nearer tile.
+    void letGo(const TileKey& key) override;
     void onNodeEvent();
     content::ContentCallback onLoadingComplete(const std::shared_ptr<ITileNode>& node,
                                                const TileKey& key);
