@@ -322,6 +322,43 @@ TEST_F(Importing, AFaultyNameCostsAtMostItsOwnLabel) {
     }
 }
 
+TEST_F(Importing,
+       LabelsPastWhatOnePayloadMayTakeAreThoseOfTheLowestScoresWhicheverChunkTheyCameIn) {
+    // Large letters, so that each label draws images of tens of kilobytes.
+    style::LabelStyleData look;
+    look.text.formats = {{.size = 100}};
+    for (const char* name : {"low", "high"}) {
+        const auto styles = factory::LabelStyleFactory::CreateStyles(name);
+        styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(look));
+        map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
+            styles);
+    }
+    const std::string text = "WWWW";
+    const auto point = builder::PointLabelBuilder::MakeLabelStyle(
+        map.view(), {}, {.lines = {{text}}}, look, /*premultiplied=*/true);
+    const std::uint64_t each =
+        std::uint64_t{point.iconImage->getWidth()} * point.iconImage->getHeight() * 4 +
+        serialization::kLabelRecordBytes;
+    const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
+    ASSERT_GE(fit, 8u);
+    // A chunk that fills what the payload's labels may take with labels of a low score, and after
+    // it one of three labels that placement would place first.
+    service::payload::TileWriter tile(service::payload::Placement{});
+    tile.addLabels("low", std::vector(fit, service::payload::TileLabel{
+                                               .score = 1, .lines = {text}, .points = {{0, 0}}}));
+    tile.addLabels("high", std::vector(3, service::payload::TileLabel{
+                                              .score = 9, .lines = {text}, .points = {{0, 0}}}));
+
+    test::LogCapture log;
+    const auto kept = import <RasterMeshShapeData>(tile.finish());
+    EXPECT_THAT(kept->labels.at("high")->labels, SizeIs(3));
+    EXPECT_THAT(kept->labels.at("low")->labels, SizeIs(fit - 3));
+    EXPECT_THAT(kept->labels.at("low")->ranges,
+                ElementsAre(FieldsAre("low", 0, static_cast<int>(fit) - 3)));
+    EXPECT_THAT(kept->labels.at("high")->ranges, ElementsAre(FieldsAre("high", 0, 3)));
+    EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: 3 labels are left out"), 1u);
+}
+
 TEST_F(Importing, LabelChunksOfOneNameAddUpAndUseTheRasterHeadersPlace) {
     const std::string labels = chunk(2050,
                                      "0500'names' 02 00 00 0200"

@@ -33,6 +33,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
         return _buildData();
     }
     _readChunks(bytes, chunkCount);
+    _labelChunks.build(_option);
     _outlines.report("tile");
     _fills.report("tile");
     _lines.report("tile");
@@ -67,7 +68,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _labelChunks);
         case ChunkType::Polygon:
             return std::make_unique<PolygonChunkT<Stored>>(
                 _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
@@ -93,7 +94,7 @@ template <class Stored>
 ChunkGroup::Chunk VectorMeshChunkGroupT<Stored>::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _labelChunks);
         case ChunkType::ExtrudedPolygon:
             return std::make_unique<ExtrudedPolygonChunkT<Stored>>(
                 _option, _data, PolygonBudgets{_outlines, _clipping, _fills, _vertices});
@@ -130,7 +131,7 @@ bool RasterMeshChunkGroup::_readHeader(ByteArray& bytes, int* chunkCount) {
 ChunkGroup::Chunk RasterMeshChunkGroup::_createChunk(ChunkType type) {
     switch (type) {
         case ChunkType::Label:
-            return std::make_unique<LabelChunk>(_option, _data.labels, _images, _labels);
+            return std::make_unique<LabelChunk>(_option, _data.labels, _labelChunks);
         case ChunkType::RasterMesh:
             return std::make_unique<RasterMeshChunk>(_option, _data);
         case ChunkType::Texture:

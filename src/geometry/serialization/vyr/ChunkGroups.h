@@ -9,6 +9,7 @@
 #include "geometry/builder/VectorMeshDataBuilder.h"
 #include "geometry/serialization/SearializationUtils.h"
 #include "geometry/serialization/vyr/ChunkBase.h"
+#include "geometry/serialization/vyr/LabelChunk.h"
 #include "image/LabelMemory.h"
 
 namespace orvex::geometry::serialization::vyr {
@@ -56,6 +57,7 @@ protected:
     polygon::processing::ClippingAllowance _clipping{_option.command};
     VertexBudget _vertices{0};
     LabelAllowance _labels{kMaxPayloadLabelBytes, &image::LabelMemory::process()};
+    LabelChunks _labelChunks{_images, _labels};
 
 private:
     void _readChunks(ByteArray& bytes, int chunkCount);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -214,86 +215,179 @@ bool appendLineLabel(label::Labels& labels, const view::IRenderView& view,
                        &kept);
 }
 
+/// Builds the label read at `next` into `labels`: the label, or null where it was left out.
+/// Throws `pastImageBudget` where the payload's images have no room for it.
 template <class Coordinate>
-void _MakeLabelData(ByteArray& bytes, label::Labels& labels, const ChunkOption& option,
-                    const std::string& name, std::size_t dimension, image::BitmapBudget& images,
-                    LabelAllowance& allowance) {
-    LabelTag chunkTag;
-    chunkTag.fromByteArray(bytes);
-    const int labelCount = bytes.readUint16();
-    allowance.expect(static_cast<std::uint64_t>(labelCount));
-    const auto styles = option.labelStylesSet->getStyles(name);
-    // Where the labels of the process lack the room of those that would be built, none is drawn
-    // only to be left out with the rest.
-    const LabelsAhead ahead =
-        readAhead<Coordinate>(bytes, labelCount, dimension, option, *styles, allowance);
-    allowance.expectKept(ahead.placed, ahead.imageBytes);
-
-    // Built by score, so that those past what the payload's labels may take are those placed
-    // last, and kept in the payload's order.
-    LayerNames layerNames(std::move(chunkTag.idType));
+std::shared_ptr<label::ILabel> buildLabel(ByteArray& bytes, label::Labels& labels,
+                                          const ChunkOption& option, std::size_t dimension,
+                                          const style::ILabelStyles& styles, LayerNames& layerNames,
+                                          const LabelAt& next, image::BitmapBudget& images,
+                                          LabelAllowance& allowance) {
     LabelRecord record;
-    const std::size_t chunkStart = labels.labels.size();
-    std::vector<std::pair<std::uint32_t, std::shared_ptr<label::ILabel>>> built;
-    built.reserve(ahead.order.size());
-    for (const LabelAt& next : ahead.order) {
-        if (option.isCancelled()) {
-            break;
-        }
-        bytes.setPosition(next.at);
-        readLabel<Coordinate>(bytes, dimension, option.placement, &record);
-        std::optional<base::container::SharedText> layerName;
-        if (allowance.isSpent() || !(layerName = layerNames.nameOf(record, labels, allowance))) {
-            allowance.leaveOut();
-            continue;
-        }
-        label::LabelData identity = identify<Coordinate>(record, std::move(*layerName));
-        const auto& style = styles->getStyle(record.styleId)->getData(option.tile.level);
-        const view::IRenderView& view = *option.renderView;
-        // The label's images keep within what the payload's labels have left, and within what
-        // the payload's images have left.
-        image::BitmapBudget labelImages = imagesLeftFor(allowance);
-        const bool isPayloadsBound = images.left() < labelImages.limit();
-        if (isPayloadsBound) {
-            labelImages = image::BitmapBudget(images.left());
-        }
-        bool fits = true;
-        std::uint64_t kept = 0;
-        const std::size_t countBefore = labels.labels.size();
-        if (record.points.size() == 1) {
-            fits = appendPointLabel(labels, view, record, std::move(identity), style, labelImages,
-                                    kept);
-        } else if (record.points.size() > 1) {
-            fits = appendLineLabel(labels, view, record, std::move(identity), style, labelImages,
-                                   kept);
-        }
-        if (!fits && isPayloadsBound) {
-            images.takeBytes(labelImages.taken());
-            throw pastImageBudget(images);
-        }
-        if (!fits) {
-            // Past what is left, so that the allowance refuses it, and counts what it lacked.
-            allowance.take(labelImages.taken() + kept + kLabelRecordBytes);
-            continue;
-        }
+    bytes.setPosition(next.at);
+    readLabel<Coordinate>(bytes, dimension, option.placement, &record);
+    std::optional<base::container::SharedText> layerName;
+    if (allowance.isSpent() || !(layerName = layerNames.nameOf(record, labels, allowance))) {
+        allowance.leaveOut();
+        return nullptr;
+    }
+    label::LabelData identity = identify<Coordinate>(record, std::move(*layerName));
+    const auto& style = styles.getStyle(record.styleId)->getData(option.tile.level);
+    const view::IRenderView& view = *option.renderView;
+    // The label's images keep within what the payload's labels have left, and within what the
+    // payload's images have left.
+    image::BitmapBudget labelImages = imagesLeftFor(allowance);
+    const bool isPayloadsBound = images.left() < labelImages.limit();
+    if (isPayloadsBound) {
+        labelImages = image::BitmapBudget(images.left());
+    }
+    bool fits = true;
+    std::uint64_t kept = 0;
+    const std::size_t countBefore = labels.labels.size();
+    if (record.points.size() == 1) {
+        fits =
+            appendPointLabel(labels, view, record, std::move(identity), style, labelImages, kept);
+    } else if (record.points.size() > 1) {
+        fits = appendLineLabel(labels, view, record, std::move(identity), style, labelImages, kept);
+    }
+    if (!fits && isPayloadsBound) {
         images.takeBytes(labelImages.taken());
-        allowLast(labels, countBefore, labelImages.taken(), kept, allowance);
-        if (labels.labels.size() > countBefore) {
-            built.emplace_back(next.at, labels.labels.back());
-        }
+        throw pastImageBudget(images);
     }
-    std::ranges::sort(built, {}, [](const auto& label) { return label.first; });
-    labels.labels.resize(chunkStart);  // Its storage holds them all already.
-    for (auto& [at, label] : built) {
-        labels.labels.push_back(std::move(label));
+    if (!fits) {
+        // Past what is left, so that the allowance refuses it, and counts what it lacked.
+        allowance.take(labelImages.taken() + kept + kLabelRecordBytes);
+        return nullptr;
     }
-    bytes.setPosition(ahead.end);
-    if (ahead.isUnreadable && !option.isCancelled()) {
-        readLabel<Coordinate>(bytes, dimension, option.placement, &record);  // Fails as it would.
-    }
+    images.takeBytes(labelImages.taken());
+    allowLast(labels, countBefore, labelImages.taken(), kept, allowance);
+    return labels.labels.size() > countBefore ? labels.labels.back() : nullptr;
 }
 
 }  // namespace
+
+/// What a label chunk was read as, to be built with the payload's others.
+struct LabelChunks::Chunk {
+    Bytes body;
+    std::shared_ptr<label::Labels> labels;
+    std::string name;
+    std::size_t dimension = 0;
+    bool isPacked = false;
+    std::shared_ptr<style::ILabelStyles> styles;
+    LayerNames layerNames;
+    LabelsAhead ahead;
+    /// Its labels built, each with where it begins in the chunk.
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<label::ILabel>>> built;
+};
+
+LabelChunks::LabelChunks(image::BitmapBudget& budget, LabelAllowance& allowance)
+    : _budget(budget), _allowance(allowance) {}
+
+LabelChunks::~LabelChunks() = default;
+
+void LabelChunks::read(ByteArray& bytes, const ChunkOption& option, const std::string& name,
+                       std::size_t dimension, bool isPacked,
+                       const std::shared_ptr<label::Labels>& labels) {
+    LabelTag chunkTag;
+    chunkTag.fromByteArray(bytes);
+    const int labelCount = bytes.readUint16();
+    _allowance.expect(static_cast<std::uint64_t>(labelCount));
+    _chunks.reserve(_chunks.size() + 1);
+    auto chunk = std::make_unique<Chunk>(Chunk{.body = bytes.asBytes(),
+                                               .labels = labels,
+                                               .name = name,
+                                               .dimension = dimension,
+                                               .isPacked = isPacked,
+                                               .styles = option.labelStylesSet->getStyles(name),
+                                               .layerNames = LayerNames(std::move(chunkTag.idType)),
+                                               .ahead = {},
+                                               .built = {}});
+    // Where the labels of the process lack the room of those that would be built, none is drawn
+    // only to be left out with the rest: nothing is built before every chunk is read, so the room
+    // that they all need is judged at once.
+    chunk->ahead = isPacked ? readAhead<std::int16_t>(bytes, labelCount, dimension, option,
+                                                      *chunk->styles, _allowance)
+                            : readAhead<float>(bytes, labelCount, dimension, option, *chunk->styles,
+                                               _allowance);
+    const LabelsAhead& ahead = chunk->ahead;
+    _chunks.push_back(std::move(chunk));
+    bytes.setPosition(ahead.end);
+    if (ahead.isUnreadable && !option.isCancelled()) {
+        LabelRecord record;
+        // Fails as it would, and the payload with it.
+        if (isPacked) {
+            readLabel<std::int16_t>(bytes, dimension, option.placement, &record);
+        } else {
+            readLabel<float>(bytes, dimension, option.placement, &record);
+        }
+    }
+}
+
+void LabelChunks::build(const ChunkOption& option) {
+    std::uint64_t placed = 0;
+    std::uint64_t imageBytes = 0;
+    std::size_t count = 0;
+    for (const auto& chunk : _chunks) {
+        placed += chunk->ahead.placed;
+        imageBytes += chunk->ahead.imageBytes;
+        count += chunk->ahead.order.size();
+    }
+    _allowance.expectKept(placed, imageBytes);
+
+    // Built by score across the chunks, so that those past what the payload's labels may take are
+    // those placed last; where scores are alike, in the payload's order.
+    struct Next {
+        std::uint16_t score;
+        Chunk* chunk;
+        const LabelAt* label;
+    };
+    std::vector<Next> order;
+    order.reserve(count);
+    for (const auto& chunk : _chunks) {
+        chunk->built.reserve(chunk->ahead.order.size());
+        for (const LabelAt& label : chunk->ahead.order) {
+            order.push_back({label.score, chunk.get(), &label});
+        }
+    }
+    std::ranges::stable_sort(order, std::greater<>{}, &Next::score);
+    // Where each set's labels of this payload begin: its storage holds them all once built.
+    std::map<label::Labels*, std::size_t> starts;
+    for (const auto& chunk : _chunks) {
+        starts.try_emplace(chunk->labels.get(), chunk->labels->labels.size());
+    }
+    for (const Next& next : order) {
+        if (option.isCancelled()) {
+            break;
+        }
+        Chunk& chunk = *next.chunk;
+        ByteArray bytes = viewOf(chunk.body);
+        std::shared_ptr<label::ILabel> built =
+            chunk.isPacked
+                ? buildLabel<std::int16_t>(bytes, *chunk.labels, option, chunk.dimension,
+                                           *chunk.styles, chunk.layerNames, *next.label, _budget,
+                                           _allowance)
+                : buildLabel<float>(bytes, *chunk.labels, option, chunk.dimension, *chunk.styles,
+                                    chunk.layerNames, *next.label, _budget, _allowance);
+        if (built) {
+            chunk.built.emplace_back(next.label->at, std::move(built));
+        }
+    }
+    // Back in the payload's order: chunk after chunk, each as it holds them.
+    for (const auto& [labels, start] : starts) {
+        labels->labels.resize(start);
+    }
+    for (const auto& chunk : _chunks) {
+        std::ranges::sort(chunk->built, {}, [](const auto& label) { return label.first; });
+        for (auto& [at, label] : chunk->built) {
+            chunk->labels->labels.push_back(std::move(label));
+        }
+        chunk->built.clear();
+    }
+    for (const auto& chunk : _chunks) {
+        chunk->labels->ranges = {{chunk->name, 0, static_cast<int>(chunk->labels->labels.size())}};
+    }
+    _chunks.clear();
+}
 
 void LabelChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
     std::string name;
@@ -308,12 +402,7 @@ void LabelChunk::fromByteArray(ByteArray& bytes, const style::IStylesSet&) {
     if (!labels) {
         labels = factory::LabelFactory::CreateLabels();
     }
-    if (isPacked) {
-        _MakeLabelData<std::int16_t>(bytes, *labels, _option, name, dimension, _budget, _allowance);
-    } else {
-        _MakeLabelData<float>(bytes, *labels, _option, name, dimension, _budget, _allowance);
-    }
-    labels->ranges = {{name, 0, static_cast<int>(labels->labels.size())}};
+    _chunks.read(bytes, _option, name, dimension, isPacked, labels);
 }
 
 }  // namespace orvex::geometry::serialization::vyr
