@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <ranges>
+#include <tuple>
 #include <utility>
 
 #include "base/command/Command.h"
@@ -249,10 +250,15 @@ void Http2DownloaderManager::_wakeForRoom() {
         count(std::views::values(queue));
     }
     const BodyMemory& memory = BodyMemory::process();
-    std::ranges::stable_sort(_waitingForRoom, [](const Download& one, const Download& other) {
-        return std::pair(one->option->priority, one->roomTurn) <
-               std::pair(other->option->priority, other->roomTurn);
-    });
+    // As the downloads start: by priority, then the nearest to the camera, then the first to wait,
+    // so that where room comes back for some, the horizon waits on and not the foreground.
+    const auto turnOf = [](const Download& download) {
+        const double distance = download->option->distance;
+        return std::tuple(download->option->priority,
+                          std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance,
+                          download->roomTurn);
+    };
+    std::ranges::stable_sort(_waitingForRoom, {}, turnOf);
     while (!_waitingForRoom.empty()) {
         const Download& next = _waitingForRoom.front();
         // One body may go on past the budget where no other does, as far as its own longest, so

@@ -142,9 +142,10 @@ private:
     void _wakeDelayed();
     /// Has a download whose body found no room among the bodies wait for that room.
     void _waitForRoom(const Download& download, const DownloaderInfo& info);
-    /// Queues, the most urgent first and then in the order that they began to wait, those that
-    /// waited for room, as far as the room that the bodies have free and that no download asked
-    /// for again so counts on yet holds them; and ends those that were cancelled meanwhile.
+    /// Queues, the most urgent first, then the nearest to the camera, then in the order that they
+    /// began to wait, those that waited for room, as far as the room that the bodies have free and
+    /// that no download asked for again so counts on yet holds them; and ends those that were
+    /// cancelled meanwhile.
     void _wakeForRoom();
     /// Completes a download whose command was cancelled before its transfer started.
     void _completeCancelled(const Download& download);

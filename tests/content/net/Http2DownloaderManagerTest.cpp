@@ -1710,6 +1710,52 @@ TEST_F(PassingFailures, BodiesPastTheRoomOfAllTheBodiesAreAskedForAgainAndComeOn
     EXPECT_EQ(memory.held(), 0U);
 }
 
+TEST_F(PassingFailures, OfTheBodiesThatWaitForRoomTheNearestIsAskedForAgainFirst) {
+    // Room for a body of 512 kB, and the one body that may go on past the budget held already: a
+    // far body and then a near one of 1 MB grow past the room, and wait for what their storage
+    // grows to, about 1 MiB each.
+    BodyMemory& memory = BodyMemory::process();
+    ASSERT_EQ(memory.held(), 0U);
+    const BodyBudget budget(kBudget);
+    constexpr std::uint64_t kRoom = 600 << 10;
+    auto filled = std::optional<BodyMemory::Share>(std::in_place);
+    ASSERT_TRUE(memory.take(*filled, kBudget - kRoom));
+    BodyMemory::Share room;
+    ASSERT_TRUE(memory.take(room, kRoom));
+    BodyMemory::Share beyond;
+    ASSERT_TRUE(memory.take(beyond, 1));
+    room = {};
+    const std::string large(1000000, 'x');
+    server.serve("/large", large);
+    Client map(server.cacheDirectory(), server.trustFile(), kCount);
+    KeepingReaders readers{.expected = large, .keeps = false};
+    for (const auto& [name, distance] : {std::pair("/large/far", 10.0), {"/large/near", 1.0}}) {
+        auto request = std::make_shared<LoadingOption>(tile(server.url(name)));
+        request->distance = distance;
+        map.downloader.download(request, [&, request](const auto& bytes, const auto& info) {
+            ASSERT_TRUE(bytes && info);
+            ++readers.answers;
+            readers.whole += info->code == DownloaderInfo::Success ? 1 : 0;
+            map.downloader.confirmDiskCache(request, true);
+        });
+        ASSERT_TRUE(map.runUntil([&, name = name] {
+            return log.contains("download of " + server.url(name) + " waits for");
+        })) << name;
+    }
+    ASSERT_EQ(map.downloader.getRetryingCount(), 2U);
+    ASSERT_EQ(countOf("/large/far"), 1);
+    ASSERT_EQ(countOf("/large/near"), 1);
+
+    // Room for one of them comes back, not for two: the near one is asked for again, though it
+    // began to wait last, and the far one only once the near one has let its room go.
+    filled.emplace();
+    ASSERT_TRUE(memory.take(*filled, kBudget - kRoom - kBody));
+    ASSERT_TRUE(map.runUntil([&] { return readers.whole == 2; }));
+    const std::vector<std::string> paths = server.requestedPaths();
+    EXPECT_THAT(std::vector(paths.begin() + 2, paths.end()),
+                ElementsAre("/large/near", "/large/far"));
+}
+
 TEST_F(PassingFailures, BodiesInflatedFromWhatCameAndCopiesFromTheDiskTakeTheirRoomAmongTheBodies) {
     // Twelve bodies of a few kilobytes that inflate to 1 MiB each, on a budget of four, read by
     // readers that keep them: first as they come, then as copies from the disk cache.
