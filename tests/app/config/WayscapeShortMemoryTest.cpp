@@ -102,6 +102,16 @@ protected:
         return {place.to3857(), 0};
     }
 
+    /// Puts in `heard` each outcome of a request for a panorama that the host hears, while the
+    /// subscription is kept.
+    base::event::Subscription hearRequests(std::vector<std::int32_t>& heard) const {
+        return event::FindEventDispatcher(*town.engine.get(), *view,
+                                          event::AppEventCategory::Panorama)
+            ->subscribe(
+                event::PanoramaEventType::RequestResult,
+                [&heard](const base::event::Event& event) { heard.push_back(event.detail); });
+    }
+
     std::shared_ptr<WayscapeSceneManager> scenes() const {
         return WayscapeSceneManager::Get(town.engine.get(), view.get());
     }
@@ -718,10 +728,7 @@ TEST_F(WayscapeShortMemory,
 TEST_F(WayscapeShortMemory, ARequestThatMemoryRanShortForAsTheEngineTookItIsMadeOnceMemoryIsBack) {
     using Action = event::PanoramaRequestEventActionType;
     std::vector<std::int32_t> heard;
-    const auto listener =
-        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama)
-            ->subscribe(event::PanoramaEventType::RequestResult,
-                        [&](const base::event::Event& event) { heard.push_back(event.detail); });
+    const auto listener = hearRequests(heard);
     request("101");
     settle();
     const Overlays honest = overlaysShown();
@@ -777,10 +784,7 @@ TEST_F(WayscapeShortMemory, ARequestThatMemoryRanShortForAsTheEngineTookItIsMade
 TEST_F(WayscapeShortMemory, AStepOfARequestThatMemoryRanShortForIsTakenOnceMemoryIsBack) {
     using Action = event::PanoramaRequestEventActionType;
     std::vector<std::int32_t> heard;
-    const auto listener =
-        event::FindEventDispatcher(*town.engine.get(), *view, event::AppEventCategory::Panorama)
-            ->subscribe(event::PanoramaEventType::RequestResult,
-                        [&](const base::event::Event& event) { heard.push_back(event.detail); });
+    const auto listener = hearRequests(heard);
     // `metres` east of the panorama `id`, or west where negative, on the ground.
     const auto beside = [&](const std::string& id, double metres) {
         const service::Panorama& panorama = *town.service().panoramas().find(id);

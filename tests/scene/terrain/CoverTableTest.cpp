@@ -29,6 +29,15 @@ PlaceCover times(double cover) {
     return {.times = cover};
 }
 
+/// `count` places side by side, each shown whole.
+std::vector<std::pair<TileKey, double>> placesOf(std::uint64_t count) {
+    std::vector<std::pair<TileKey, double>> places;
+    for (std::uint64_t column = 0; column < count; ++column) {
+        places.emplace_back(TileKey{16, 1, static_cast<std::int32_t>(column)}, 1.0);
+    }
+    return places;
+}
+
 /// A budget of the process that follows the places, and its name.
 struct ShownMemoryBudgetOf {
     const char* name;
@@ -494,13 +503,6 @@ TEST_F(Cover, TheTilesOfALayersGreatestLevelAreAsNearAsThePlacesBelowThem) {
 TEST_F(Cover, TheLabelsOfTheProcessMayTakeInProportionToThePlacesThatItsViewsShow) {
     image::LabelMemory& labels = image::LabelMemory::process();
     ASSERT_EQ(labels.budget(), image::LabelMemory::kBudget);
-    const auto placesOf = [](std::int32_t count) {
-        std::vector<std::pair<TileKey, double>> places;
-        for (std::int32_t column = 0; column < count; ++column) {
-            places.emplace_back(TileKey{16, 1, column}, 1.0);
-        }
-        return places;
-    };
     constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     constexpr std::uint64_t kPerPlace = 2 * kMiB;
     table.showPlaces(placesOf(300));
@@ -540,13 +542,6 @@ TEST_F(Cover,
         {"bodies", content::net::BodyMemory::process(), content::net::BodyMemory::kBudget,
          content::net::BodyMemory::kBytesPerPlace},
     };
-    const auto placesOf = [](std::uint64_t count) {
-        std::vector<std::pair<TileKey, double>> places;
-        for (std::uint64_t column = 0; column < count; ++column) {
-            places.emplace_back(TileKey{16, 1, static_cast<std::int32_t>(column)}, 1.0);
-        }
-        return places;
-    };
     for (const auto& k : kinds) {
         ASSERT_EQ(k.memory.budget(), k.least) << k.kind;
         const std::uint64_t many = k.least / k.perPlace + 100;
@@ -568,13 +563,6 @@ TEST_F(Cover,
 // larger than those of the bundle's terrains has the pictures' room of their pixels.
 TEST_F(Cover, ThePicturesOfTheProcessMayTakeWhatTheRasterTilesOfItsPlacesPixelsTake) {
     using image::PictureMemory;
-    const auto placesOf = [](std::int32_t count) {
-        std::vector<std::pair<TileKey, double>> places;
-        for (std::int32_t column = 0; column < count; ++column) {
-            places.emplace_back(TileKey{16, 1, column}, 1.0);
-        }
-        return places;
-    };
     // A view of 7680 by 4320 pixels at scale 3 tilted 54 degrees, whose document asks for tiles of
     // 1,024 points: places of 1,536 pixels, nine times fewer than places of 512 would be, each of
     // which holds a raster tile of 9 MiB, and another while the view zooms.
@@ -610,13 +598,6 @@ TEST_F(Cover, TheMeshesLabelsAndFramesOfTheViewsKeepToAMostOfWhichEachViewHasIts
     using graphics::buffer::MeshMemory;
     using image::LabelMemory;
     using image::PictureMemory;
-    const auto placesOf = [](std::int32_t count) {
-        std::vector<std::pair<TileKey, double>> places;
-        for (std::int32_t column = 0; column < count; ++column) {
-            places.emplace_back(TileKey{16, 1, column}, 1.0);
-        }
-        return places;
-    };
     // 7680 by 4320 pixels tilted 54 degrees.
     table.showPlaces(placesOf(1042));
     EXPECT_EQ(MeshMemory::process().budget(), MeshMemory::kMostBytes);

@@ -407,8 +407,9 @@ TEST(WayscapeScene, ASearchReportsItsListAsItsPayload) {
     EXPECT_EQ(listed, 3);
 }
 
-TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack) {
-    test::PanoramaStage stage;
+/// The list that the host's search around panorama 101 answers with, the stage settled.
+std::shared_ptr<content::data::WayscapeRangeSearchResult> searchNear101(
+    test::PanoramaStage& stage) {
     std::shared_ptr<content::data::WayscapeRangeSearchResult> list;
     const auto listening =
         app::event::FindEventDispatcher(*stage.engine.get(), *stage.view,
@@ -424,6 +425,23 @@ TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack
     stage.scenes->searchWayscape(
         test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
     stage.settle();
+    return list;
+}
+
+/// The outcomes of the requests for a panorama that the stage heard, in their order.
+std::vector<int> requestOutcomes(const test::PanoramaStage& stage) {
+    std::vector<int> told;
+    for (const auto& [type, action] : stage.events) {
+        if (type == 0) {
+            told.push_back(action);
+        }
+    }
+    return told;
+}
+
+TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack) {
+    test::PanoramaStage stage;
+    const auto list = searchNear101(stage);
     ASSERT_TRUE(list);
     ASSERT_GT(list->getCount(), 0u);
     // The search of a request by place answers with the list: the info request follows.
@@ -440,12 +458,7 @@ TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack
             }
             stage.settle();
             // Its answer, once, after at most one failure told while memory was short.
-            std::vector<int> told;
-            for (const auto& [type, action] : stage.events) {
-                if (type == 0) {
-                    told.push_back(action);
-                }
-            }
+            const std::vector<int> told = requestOutcomes(stage);
             ASSERT_FALSE(told.empty()) << burst << " " << allowed;
             EXPECT_EQ(told.back(), 0) << burst << " " << allowed;
             EXPECT_LE(told.size(), 2u) << burst << " " << allowed;
@@ -456,21 +469,7 @@ TEST(WayscapeScene, ARequestWhoseNextStepMemoryRanShortForGoesOnOnceMemoryIsBack
 
 TEST(WayscapeScene, AStepThatMemoryRunsShortForAgainAsItIsTakenAtALaterFrameStaysOwed) {
     test::PanoramaStage stage;
-    std::shared_ptr<content::data::WayscapeRangeSearchResult> list;
-    const auto listening =
-        app::event::FindEventDispatcher(*stage.engine.get(), *stage.view,
-                                        app::event::AppEventCategory::Panorama)
-            ->subscribe(
-                app::event::PanoramaEventType::SearchResult,
-                [&](const base::event::Event&,
-                    const std::shared_ptr<base::object::IObject>& found) {
-                    list =
-                        std::dynamic_pointer_cast<content::data::WayscapeRangeSearchResult>(found);
-                });
-    const service::Panorama& first = *stage.service.panoramas().find("101");
-    stage.scenes->searchWayscape(
-        test::PanoramaStage::fromGrid(first.place.x / 2.5, first.place.y / 2.5), 50, 5);
-    stage.settle();
+    const auto list = searchNear101(stage);
     ASSERT_TRUE(list);
     ASSERT_GT(list->getCount(), 0u);
     test::LogCapture log;
@@ -495,12 +494,7 @@ TEST(WayscapeScene, AStepThatMemoryRunsShortForAgainAsItIsTakenAtALaterFrameStay
         }
         stage.settle();
         // Its answer, once, after the one failure told as memory first ran short.
-        std::vector<int> told;
-        for (const auto& [type, action] : stage.events) {
-            if (type == 0) {
-                told.push_back(action);
-            }
-        }
+        const std::vector<int> told = requestOutcomes(stage);
         ASSERT_FALSE(told.empty());
         EXPECT_EQ(told.back(), 0);
         EXPECT_LE(told.size(), 2u);
