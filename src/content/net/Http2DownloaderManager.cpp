@@ -348,18 +348,19 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
             });
             return;
         }
+        DiskCacheParam param{.download = download};
         cache::DiskCacheItem& item = download->cacheItem;
         const std::int64_t requestTime = item.requestTime;
         item = _diskCache->findCache(key);
         item.requestTime = requestTime;
 
-        std::shared_ptr<ByteArray> freshBody;
         if (item.isFresh()) {
             // Read now, and perhaps changed since it was found.
             item = _diskCache->getCache(key);
             item.requestTime = requestTime;
             if (item.isFresh()) {
-                freshBody = _readCopy(
+                param.needDownload = false;
+                param.data = _readCopy(
                     inflateBody(item.data, download->option->longestBody, download->option->uri),
                     download->option->uri, "the service is asked", download->room);
             }
@@ -368,17 +369,18 @@ void Http2DownloaderManager::_checkDiskCache(Download download) {
                 item.data.reset();
             }
         }
-        _post([this, download, freshBody] { onDiskCacheComplete(download, freshBody); });
+        _post([this, param = std::move(param)] { onDiskCacheComplete(param); });
     };
     _postToWorker(download, std::move(lookUp));
 }
 
-void Http2DownloaderManager::onDiskCacheComplete(const Download& download,
-                                                 std::shared_ptr<ByteArray> freshBody) {
+void Http2DownloaderManager::onDiskCacheComplete(DiskCacheParam param) {
+    const Download& download = param.download;
     _backFromWorker(download);
     try {
-        if (freshBody) {
-            _complete(*download, std::move(freshBody),
+        // A fresh copy that found no room among the bodies is asked of the service.
+        if (!param.needDownload && param.data) {
+            _complete(*download, std::move(param.data),
                       makeInfo({DownloaderInfo::DiskCache, "disk cache", true}));
         } else {
             _makeDownloadCommand(download);
@@ -445,7 +447,7 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
     const LoadingOption& option = *download->option;
     _active.push_back(download);
     try {
-        download->connector = &_network->getConnector(option.uri.host);
+        download->connector = &_getConnector(option.uri.host);
         // A copy, since a download that is asked for again needs it again; it has no body.
         download->stream = download->connector->connect(
             {option.uri, std::move(onEnd), option.diskCacheType, download->cacheItem,
@@ -456,6 +458,11 @@ void Http2DownloaderManager::_doDownload(const Download& download) {
         std::erase(_active, download);
         throw;
     }
+}
+
+IConnector& Http2DownloaderManager::_getConnector(const std::string& host) {
+    // The network keeps the connectors, since it must stop its threads before they go.
+    return _network->getConnector(host);
 }
 
 void Http2DownloaderManager::_fail(const Download& download, const std::exception& error) {

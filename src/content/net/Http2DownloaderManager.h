@@ -101,6 +101,18 @@ private:
     };
     using Download = std::shared_ptr<DownloadParam>;
 
+    /// What the disk cache's look-up found for one download, made on the worker and handed to the
+    /// frame thread. The request, its cache item, completion and command stay in the download,
+    /// so that the completion is held once and let go on the frame thread.
+    struct DiskCacheParam {
+        Download download;
+        /// The cached body, inflated and holding its room among the bodies; null unless the copy
+        /// is fresh and found room.
+        std::shared_ptr<ByteArray> data;
+        /// False where the copy is fresh, and `data` answers the request if it is there.
+        bool needDownload = true;
+    };
+
     static constexpr std::size_t kLoadingPriorityCount = 3;
 
     /// From any thread: has `step` run in the next `excute`. Throws, and then it never runs, where
@@ -125,12 +137,15 @@ private:
     void _backFromWorker(const Download& download);
 
     void _checkDiskCache(Download download);
-    /// `freshBody` is null when the cache has nothing that will do without the server.
-    void onDiskCacheComplete(const Download& download, std::shared_ptr<ByteArray> freshBody);
+    /// Completes with the cached body where it will do without the server, and else queues the
+    /// transfer.
+    void onDiskCacheComplete(DiskCacheParam param);
     void _makeDownloadCommand(const Download& download);
     void _admitDownloads();
     void _doExcuteCommand(const Download& download);
     void _doDownload(const Download& download);
+    /// The connector of `host`, made the first time that it is asked for; it lasts until the stop.
+    IConnector& _getConnector(const std::string& host);
     /// Tells the transfer of a cancelled download to stop; where memory is too short for that,
     /// it is told at the next `excute`.
     void _cancelDownload(DownloadParam& download);
