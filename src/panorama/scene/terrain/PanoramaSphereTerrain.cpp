@@ -26,8 +26,12 @@ const std::string kNoPanorama = "0";
 /// Radians past the widest angle between a look and a tile: a tile of a level that the view does
 /// not show ranks this much farther than one of its direction at the level shown.
 constexpr double kStandInRank = math::PI;
-/// The preview's rank, past every tile of every level.
+/// The preview's rank, past every tile of every level in view.
 constexpr double kPreviewRank = 3 * math::PI;
+/// Radians before the rank of a tile that the view does not show, past the preview: the preview
+/// stands in for the tiles in view where they lack their pictures, and the user sees it there,
+/// while the tiles out of view are seen only once the camera turns to them.
+constexpr double kOutOfViewRank = 4 * math::PI;
 
 }  // namespace
 
@@ -125,7 +129,9 @@ void PanoramaSphereTerrain::_rankPlaces() {
                 }
                 const double angle =
                     look.radianBetween(node->getBound()->getCenter() - node->getAbsolutePosition());
-                places.emplace_back(key, level == shown ? angle : kStandInRank + angle);
+                const double rank = level == shown ? angle : kStandInRank + angle;
+                places.emplace_back(key,
+                                    _traverser->isVisibleNode(node) ? rank : kOutOfViewRank + rank);
             }
         }
     }

@@ -64,9 +64,10 @@ public:
 private:
     /// Ranks the tiles of the panorama shown by how far each lies from where the camera looks: a
     /// tile of the level that the view shows by the angle between that look and its middle, one
-    /// of another level (a stand-in) past all of those, and the preview, which stands for the
-    /// whole sphere, past every tile. Where the pictures lack room, what waits or gives its room
-    /// to a nearer tile is then what the user sees least.
+    /// of another level (a stand-in) past all of those, the preview, which stands for the whole
+    /// sphere, past every tile in view, and the tiles out of view past the preview, in the same
+    /// order among themselves. Where the pictures lack room, what waits or gives its room to a
+    /// nearer tile is then what the user sees least.
     void _rankPlaces();
 
     view::IRenderView& _view;

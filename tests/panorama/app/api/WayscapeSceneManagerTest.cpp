@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <optional>
 
@@ -27,6 +28,8 @@
 #include "scene/mesh/IMesh.h"
 #include "scene/node/camera/ICamera.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITileNode.h"
+#include "scene/traverser/ITileTraverser.h"
 #include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/panorama/PanoramaStage.h"
@@ -741,6 +744,69 @@ TEST(WayscapeScene, WherePicturesLackRoomThoseNearestToWhereTheCameraLooksAreDra
     ranked = rankedPictures(stage);
     EXPECT_EQ(ranked.lacking, 0);
     EXPECT_TRUE(ranked.isPreviewWhole);
+}
+
+/// The tiles of level 1 that a panorama stage shows of panorama 101, looking north, with the
+/// paths of their pictures.
+std::map<scene::TileKey, std::string> tilesInViewOf101() {
+    test::PanoramaStage stage({.withMasks = false});
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {},
+                                  {.lookAtType = WayscapeLookAt::PanTilt, .pan = 0});
+    stage.settle();
+    std::map<scene::TileKey, std::string> inView;
+    for (const auto& node : stage.terrain->getTraverser()->getVisibleNodes()) {
+        if (node->getLevel() == 1) {
+            std::string path = stage.tiles->makeLoadingOption(node->getKey()).uri.path;
+            path.erase(std::min(path.find('?'), path.size()));
+            inView.emplace(node->getKey(), path);
+        }
+    }
+    return inView;
+}
+
+TEST(WayscapeScene,
+     WhereTheServiceRefusesThePicturesInViewThePreviewHasTheRoomBeforeTilesOutOfView) {
+    const std::map<scene::TileKey, std::string> inView = tilesInViewOf101();
+    ASSERT_FALSE(inView.empty());
+    test::PanoramaStage stage({.withMasks = false});
+    for (const auto& [key, path] : inView) {
+        ASSERT_FALSE(path.empty());
+        stage.service.server().setFault(path, {.status = 404});
+    }
+    auto& memory = image::PictureMemory::process();
+    auto others = std::optional(memory.hold(memory.budget() - memory.held()));
+    stage.scenes->requestWayscape("101", stage.placeOf("101"), {},
+                                  {.lookAtType = WayscapeLookAt::PanTilt, .pan = 0});
+    stage.settle();
+    ASSERT_EQ(stage.terrain->getPanoramaId(), "101");
+    const auto& previews = stage.preview->getContentTiles();
+    ASSERT_EQ(previews.size(), 1U);
+    const std::uint64_t previewLacks = previews.begin()->second->getShortfall().pictureBytes;
+    ASSERT_GT(previewLacks, 0U);
+
+    // What the user sees of the panorama is the preview alone, as the service refuses the
+    // pictures of the tiles in view: where the room of the preview and a few tiles comes back,
+    // the preview has it before the tiles that the view does not show.
+    // A tile of 16 x 16 takes 1792 bytes among the pictures while it is decoded, and 512 after.
+    others.reset();
+    others = memory.hold(memory.budget() - memory.held() - previewLacks - 1792 - 4 * 512);
+    for (int round = 0; round < 4; ++round) {
+        stage.settle();
+        stage.engine.runFor(std::chrono::seconds(3));
+    }
+    stage.settle();
+    int drawnOutOfView = 0;
+    for (const auto& [key, shape] : stage.tiles->getContentTiles()) {
+        const bool isDrawn = shape->getHeld().pictureBytes > 0;
+        EXPECT_FALSE(inView.contains(key) && isDrawn);
+        drawnOutOfView += !inView.contains(key) && isDrawn ? 1 : 0;
+    }
+    for (const auto& [key, path] : inView) {
+        EXPECT_GE(stage.countRequests(path), 1) << path;
+    }
+    EXPECT_GT(previews.begin()->second->getHeld().pictureBytes, 0U)
+        << drawnOutOfView << " tiles out of view drawn";
+    stage.service.server().clearFaults();
 }
 
 /// The path of the panorama service's `suffix`, as the server's faults take it.
