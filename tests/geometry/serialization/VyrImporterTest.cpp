@@ -39,6 +39,7 @@
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileSystem.h"
 #include "support/Paths.h"
+#include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/TempDirectory.h"
 #include "support/image/Texels.h"
@@ -357,6 +358,35 @@ TEST_F(Importing,
                 ElementsAre(FieldsAre("low", 0, static_cast<int>(fit) - 3)));
     EXPECT_THAT(kept->labels.at("high")->ranges, ElementsAre(FieldsAre("high", 0, 3)));
     EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: 3 labels are left out"), 1u);
+}
+
+TEST_F(Importing, ManyLabelChunksTakeMemoryInProportionToTheirBytesWhateverLabelCountTheyGive) {
+    // Chunks that say that they hold the most labels and hold none, and more that say none: the
+    // labels of a payload are built once all its chunks are read, and what its chunks keep until
+    // then follows what they hold, not what they say, nor how many came before them. An honest
+    // chunk asks for about 18 times its bytes here.
+    const auto payloadOf = [](int chunks, const std::string& count) {
+        std::vector<std::string> all(static_cast<std::size_t>(chunks),
+                                     chunk(2050, "0100'n' 02 00 00" + count));
+        all.insert(all.begin(), kRasterHeader);
+        std::string payload = tilePayload(30, 2, all);
+        // The count of chunks, which the helper writes as one byte.
+        payload[6] = static_cast<char>(all.size() & 0xff);
+        payload[7] = static_cast<char>(all.size() >> 8);
+        return payload;
+    };
+    const auto askedFor = [&](const std::string& payload) {
+        const std::uint64_t before = FailingAllocation::asked();
+        import <RasterMeshShapeData>(payload);
+        return FailingAllocation::asked() - before;
+    };
+    const std::uint64_t none = askedFor(payloadOf(0, ""));
+    ASSERT_GT(none, 0U) << "this program counts what goes through its operator new";
+    for (const auto& [chunks, count] : {std::pair(300, "ffff"), std::pair(20000, "0000")}) {
+        const std::string payload = payloadOf(chunks, count);
+        const std::uint64_t asked = askedFor(payload) - none;
+        EXPECT_LT(asked, 64 * payload.size()) << chunks << " chunks of " << count << " labels";
+    }
 }
 
 TEST_F(Importing, LabelChunksOfOneNameAddUpAndUseTheRasterHeadersPlace) {

@@ -91,6 +91,7 @@ public:
 
     /// Null when there is no memory.
     static void* TryToAllocate(std::size_t size) noexcept {
+        _asked += size;
         return std::malloc(size == 0 ? 1 : size);
     }
 
@@ -100,6 +101,10 @@ public:
         }
         throw std::bad_alloc();
     }
+
+    /// Bytes that this thread has asked the heap for through these operators, save those of the
+    /// allocations made to fail, whether it had them or not.
+    static std::uint64_t asked() { return _asked; }
 
 private:
     friend class FailingAtRandom;
@@ -121,6 +126,7 @@ private:
     static inline thread_local long _oneIn = 0;
     static inline thread_local std::uint64_t _random = 1;
     static inline thread_local bool _failedAtRandom = false;
+    static inline thread_local std::uint64_t _asked = 0;
 };
 
 /// Has one in `oneIn` of the allocations of the thread that makes it fail at random, from `seed`,

@@ -111,7 +111,11 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
     bool isMeasured = room < allowance.left();
     LabelRecord record;
     LabelsAhead ahead;
-    ahead.order.reserve(static_cast<std::size_t>(count));  // So that none is lost to a copy.
+    // So that none is lost to a copy; each label takes a byte at the least, so what the chunk
+    // says it holds reserves no more than its bytes hold, for it is kept until the payload's
+    // labels are built.
+    ahead.order.reserve(std::min(static_cast<std::size_t>(count),
+                                 static_cast<std::size_t>(bytes.getAvailLength())));
     ahead.end = start;
     for (int i = 0; i < count && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
         try {
@@ -292,7 +296,11 @@ void LabelChunks::read(ByteArray& bytes, const ChunkOption& option, const std::s
     chunkTag.fromByteArray(bytes);
     const int labelCount = bytes.readUint16();
     _allowance.expect(static_cast<std::uint64_t>(labelCount));
-    _chunks.reserve(_chunks.size() + 1);
+    // Room first, and twice as much each time, so that a payload of many chunks is not copied
+    // over for each of them.
+    if (_chunks.size() == _chunks.capacity()) {
+        _chunks.reserve(std::max<std::size_t>(2 * _chunks.size(), 1));
+    }
     auto chunk = std::make_unique<Chunk>(Chunk{.body = bytes.asBytes(),
                                                .labels = labels,
                                                .name = name,
