@@ -91,6 +91,9 @@ struct LabelAt {
 struct LabelsAhead {
     std::uint64_t placed = 0;      ///< Those that lie somewhere.
     std::uint64_t imageBytes = 0;  ///< What the texts of those at a point take, laid out.
+    std::uint64_t measured = 0;    ///< Those at a point whose texts were laid out.
+    /// Those at a point whose texts were not laid out, once those laid out passed the room.
+    std::uint64_t unmeasured = 0;
     /// Those that can be read, highest score first, as the score sorter places them; in the
     /// payload's order where their scores are alike, those without one last.
     std::vector<LabelAt> order;
@@ -109,6 +112,7 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
     const std::uint32_t start = bytes.getPosition();
     const std::uint64_t room = allowance.leftInRoom();
     bool isMeasured = room < allowance.left();
+    bool hasPassedRoom = false;
     LabelRecord record;
     LabelsAhead ahead;
     // So that none is lost to a copy; each label takes a byte at the least, so what the chunk
@@ -128,17 +132,24 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
         ahead.order.push_back({record.score, ahead.end});
         ahead.end = bytes.getPosition();
         ahead.placed += record.points.empty() ? 0 : 1;
-        if (isMeasured && record.points.size() == 1) {
+        if (record.points.size() != 1) {
+            continue;
+        }
+        if (isMeasured) {
             try {
                 label::PointTextData text;
                 text.lines = record.lines;
                 ahead.imageBytes += builder::PointLabelBuilder::MeasureImages(
                     *option.renderView, text,
                     styles.getStyle(record.styleId)->getData(option.tile.level));
+                ++ahead.measured;
                 isMeasured = ahead.placed * kLabelRecordBytes + ahead.imageBytes <= room;
+                hasPassedRoom = !isMeasured;
             } catch (const std::exception&) {
                 isMeasured = false;  // The label fails as it is built, as it would.
             }
+        } else if (hasPassedRoom) {
+            ++ahead.unmeasured;
         }
     }
     bytes.setPosition(start);
@@ -335,10 +346,21 @@ void LabelChunks::build(const ChunkOption& option) {
     std::uint64_t placed = 0;
     std::uint64_t imageBytes = 0;
     std::size_t count = 0;
+    std::uint64_t measured = 0;
+    std::uint64_t unmeasured = 0;
     for (const auto& chunk : _chunks) {
         placed += chunk->ahead.placed;
         imageBytes += chunk->ahead.imageBytes;
+        measured += chunk->ahead.measured;
+        unmeasured += chunk->ahead.unmeasured;
         count += chunk->ahead.order.size();
+    }
+    // Those not laid out once the room was passed lack as those laid out took on average, so that
+    // the tile is asked for again once the room of them all is free, not a label's worth of it.
+    // Counted up to what the payload's labels may take, so that it cannot wrap round.
+    if (measured > 0 && unmeasured > 0) {
+        const std::uint64_t each = std::max<std::uint64_t>(1, imageBytes / measured);
+        imageBytes += std::min(unmeasured, _allowance.left() / each + 1) * each;
     }
     _allowance.expectKept(placed, imageBytes);
 

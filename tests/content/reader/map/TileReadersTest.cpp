@@ -758,6 +758,62 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     EXPECT_EQ(namesOf(*again)->labels.size(), kept);
 }
 
+// A tile whose labels find no room has those lay out their texts only until they pass the room
+// left, so that nothing is laid out in vain; those not laid out still lack room, as much as those
+// laid out took on average. Judged by those laid out alone, a tile of tall labels lacked one
+// label's room, was asked for again once that came, and lacked it again.
+TEST_F(TileReaders, ATileOfTallLabelsThatFindsNoRoomLacksTheRoomOfThemAllAndIsWholeOnceItIsFree) {
+    std::vector<service::payload::TileLabel> labels;
+    for (int label = 0; label < 3; ++label) {
+        std::vector<std::string> lines;
+        for (int line = 0; line < 20; ++line) {
+            lines.push_back("line " + std::to_string(line) + " of a tall label");
+        }
+        labels.push_back({kPlainName, 4, lines, {{-60.0 + 60 * label, 0}}, "tall"});
+    }
+    service::payload::TileWriter tile(service::payload::TileKind::Vector,
+                                      service::payload::Coordinates::Float32);
+    tile.addLabels("names", labels);
+    const std::string body = tile.finish();
+    const Reader reader = vectorReader();
+    const auto read = [&] {
+        const auto shape =
+            std::dynamic_pointer_cast<scene::IShape>(readAndWait(map.content(), *reader, body));
+        return shape ? shape : throw std::logic_error("no shape");
+    };
+    const auto countOf = [](const scene::IShape& shape) {
+        for (const auto& mesh : shape.getMeshes()) {
+            if (mesh->getName() == "names") {
+                return labelsOf(*mesh).labels.size();
+            }
+        }
+        return std::size_t{0};
+    };
+
+    auto& memory = image::LabelMemory::process();
+    const std::uint64_t before = memory.held();
+    const std::uint64_t whole = read()->getHeld().labelBytes;
+    ASSERT_GT(whole, 3 * geometry::serialization::kLabelRecordBytes);
+    ASSERT_LT(whole, geometry::serialization::kMaxPayloadLabelBytes);
+
+    // Room for less than one of them, and for more than one but less than two.
+    for (const std::uint64_t room : {whole / 6, whole / 2}) {
+        SCOPED_TRACE(room);
+        test::LogCapture log;
+        auto others = std::optional(memory.hold(memory.budget() - before - room));
+        const std::uint64_t lacked = read()->getShortfall().labelBytes;
+        others.reset();
+        EXPECT_EQ(lacked, whole) << "the three are alike, those not laid out as those laid out";
+        EXPECT_EQ(memory.held(), before);
+
+        // Asked for again once the room that it lacked is free, it finds it.
+        others = memory.hold(memory.budget() - before - lacked);
+        const auto again = read();
+        EXPECT_EQ(countOf(*again), 3u);
+        EXPECT_TRUE(again->getShortfall().isWhole());
+    }
+}
+
 TEST_F(TileReaders, AReadOutlivesTheLastOwnerOfItsReader) {
     std::shared_ptr<IObject> answer;
     modelReader()->read(ByteArray::CopyOf(makeModelSample({})), nullptr,
