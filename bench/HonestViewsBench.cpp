@@ -8,6 +8,12 @@
 // first few of the others on standard error), the tiles left short of room, the process's resident
 // peak, its CPU, the frames that it drew and the longest, and the most that each budget and the
 // frames have held.
+//
+// A real city comes from a GeoJSON file, plain or gzip, that the environment's ORVEX_BENCH_DATA
+// names; its views look at the middle of where its features are dense. Where ORVEX_BENCH_PICTURES
+// names a folder, each run leaves there what was on the screen at its end, as a PNG named after the
+// run's arguments (honestViews_DATA_SCREEN_TILT_SCALE_MOTION_BESIDE.png), so that two builds or two
+// runs of one build may be compared pixel by pixel.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,7 @@
 #include "scene/terrain/CoverTable.h"
 #include "scene/terrain/ITerrain.h"
 #include "service/data/DenseCity.h"
+#include "service/data/GeoJson.h"
 #include "support/base/LogCapture.h"
 #include "support/base/WaitUntil.h"
 #include "support/config/BoundLines.h"
@@ -43,8 +51,8 @@ namespace orvex {
 namespace {
 
 /// The dense city of 100 blocks is 7.2 km a side, so that a flat view of 7680 by 4320 pixels at
-/// level 15 or 16 is full of it.
-enum Data : int { kTown = 0, kDenseCity = 1, kLargeDenseCity = 2 };
+/// level 15 or 16 is full of it. A file's city is that of ORVEX_BENCH_DATA.
+enum Data : int { kTown = 0, kDenseCity = 1, kLargeDenseCity = 2, kFile = 3 };
 enum Motion : int { kStill = 0, kZooming = 1, kPanning = 2 };
 /// What is beside the map, which then takes the left half of the screen.
 enum Beside : int { kAlone = 0, kSecondMap = 1, kPanorama = 2 };
@@ -87,13 +95,20 @@ constexpr std::array<Budget, 5> kBudgets = {{
 
 class HonestRun {
 public:
-    HonestRun(Data data, Screen screen, float screenScale, Beside beside)
+    /// `features` are those of a file's city, served in place of the town for `kFile`.
+    HonestRun(Data data, Screen screen, float screenScale, Beside beside,
+              std::vector<service::Feature> features = {})
         : town({.width = screen.width,
                 .height = screen.height,
                 .screenScale = screenScale,
                 .features = data == kTown        ? std::vector<service::Feature>{}
                             : data == kDenseCity ? service::makeDenseCity()
+                            : data == kFile      ? std::move(features)
                                                  : service::makeDenseCity(100)}) {
+        if (data == kFile) {
+            const service::Point centre = service::toWorld(town.service().centre());
+            toCentre = math::Vector2d(centre.x, centre.y) - test::townCentre();
+        }
         town.open();
         if (beside == kAlone) {
             return;
@@ -123,11 +138,11 @@ public:
                               {}, {});
     }
 
-    /// Looks at the town's centre in each map view.
+    /// Looks at the city's centre in each map view.
     void lookAt(int level, double tilt, const math::Vector2d& offset = {}) {
-        town.lookAt(level, tilt, offset);
+        town.lookAt(level, tilt, toCentre + offset);
         if (other && isSecondMap) {
-            test::TownView::lookAt(*other, level, tilt, offset);
+            test::TownView::lookAt(*other, level, tilt, toCentre + offset);
         }
     }
 
@@ -213,6 +228,8 @@ public:
 
     test::LogCapture log;
     test::TownView town;
+    /// From the town's centre to that of the city that the views show.
+    math::Vector2d toCentre{};
     std::shared_ptr<view::IRenderView> other;  ///< The view beside the map, if any.
     bool isSecondMap = false;
     double longestFrame = 0;
@@ -231,11 +248,20 @@ void honestViews(benchmark::State& state) {
     const auto screenScale = static_cast<float>(state.range(3));
     const auto motion = static_cast<Motion>(state.range(4));
     const auto beside = static_cast<Beside>(state.range(5));
+    const char* file = std::getenv("ORVEX_BENCH_DATA");
+    if (data == kFile && (file == nullptr || *file == '\0')) {
+        state.SkipWithError("ORVEX_BENCH_DATA names no GeoJSON file of a city");
+        return;
+    }
+    const char* pictures = std::getenv("ORVEX_BENCH_PICTURES");
     for (auto _ : state) {
+        // Read before the measuring starts, as the service would have read it.
+        std::vector<service::Feature> features =
+            data == kFile ? service::readGeoJson(file).features : std::vector<service::Feature>{};
         bench::resetResidentPeak();
         const double startCpu = bench::cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        HonestRun run(data, screen, screenScale, beside);
+        HonestRun run(data, screen, screenScale, beside, std::move(features));
         if (motion == kZooming) {
             for (int level = 10; level <= 20; ++level) {
                 run.lookAt(level, tilt);
@@ -266,12 +292,20 @@ void honestViews(benchmark::State& state) {
             state.counters[kBudgets[kind].name] =
                 static_cast<double>(run.heldPeak[kind]) / (1 << 20);
         }
+        // After the measuring, which the writing would add to.
+        if (pictures != nullptr && *pictures != '\0') {
+            std::string name = "honestViews";
+            for (int arg = 0; arg < 6; ++arg) {
+                name += "_" + std::to_string(state.range(arg));
+            }
+            run.town.engine.picture().writePng(std::string(pictures) + "/" + name + ".png");
+        }
     }
 }
 
 BENCHMARK(honestViews)
     ->ArgNames({"data", "screen", "tilt", "scale", "motion", "beside"})
-    ->ArgsProduct({{kTown, kDenseCity, kLargeDenseCity},
+    ->ArgsProduct({{kTown, kDenseCity, kLargeDenseCity, kFile},
                    {0, 1, 2, 3},
                    {0, 45, kSteepest},
                    {1, 2, 3},
