@@ -389,6 +389,44 @@ TEST_F(Importing, ManyLabelChunksTakeMemoryInProportionToTheirBytesWhateverLabel
     }
 }
 
+TEST_F(Importing, LabelsWithoutAScorePastWhatOnePayloadMayTakeAreTheEarliestWhichArePlacedLast) {
+    // Large letters, so that each label draws images of tens of kilobytes.
+    style::LabelStyleData look;
+    look.text.formats = {{.size = 100}};
+    const auto styles = factory::LabelStyleFactory::CreateStyles("unranked");
+    styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(look));
+    map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
+        styles);
+    const std::string text = "WWWW";
+    const auto point = builder::PointLabelBuilder::MakeLabelStyle(
+        map.view(), {}, {.lines = {{text}}}, look, /*premultiplied=*/true);
+    const std::uint64_t each =
+        std::uint64_t{point.iconImage->getWidth()} * point.iconImage->getHeight() * 4 +
+        serialization::kLabelRecordBytes;
+    const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
+    ASSERT_GE(fit, 4u);
+    // Three more than fit, none with a score: each takes the next number as it comes, and the
+    // later are placed first.
+    std::vector<service::payload::TileLabel> labels;
+    for (std::uint64_t i = 0; i < fit + 3; ++i) {
+        labels.push_back({.lines = {text}, .points = {{0, 0}}, .id = "n" + std::to_string(i)});
+    }
+    service::payload::TileWriter tile(service::payload::Placement{});
+    tile.addLabels("unranked", labels);
+
+    test::LogCapture log;
+    const auto kept = import <RasterMeshShapeData>(tile.finish())->labels.at("unranked");
+    ASSERT_THAT(kept->labels, SizeIs(fit));
+    for (std::uint64_t i = 0; i < fit; ++i) {
+        const label::LabelData& data = kept->labels[i]->getData();
+        EXPECT_EQ(data.id, "n" + std::to_string(i + 3));
+        if (i > 0) {
+            EXPECT_EQ(data.score, kept->labels[i - 1]->getData().score + 1);
+        }
+    }
+    EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: 3 labels are left out"), 1u);
+}
+
 TEST_F(Importing, LabelChunksOfOneNameAddUpAndUseTheRasterHeadersPlace) {
     const std::string labels = chunk(2050,
                                      "0500'names' 02 00 00 0200"
@@ -988,7 +1026,9 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
                                       each +
                                   1;
         ASSERT_GE(fit, 2u);
-        // The labels of two chunks, the first of which holds one; 5 more than fit.
+        // The labels of two chunks, the first of which holds one; 5 more than fit. None has a
+        // score, so the earliest are placed last, and those are left out, whichever chunk they
+        // came in.
         service::payload::TileWriter tile(service::payload::Placement{});
         if (c.hasTexture) {
             tile.addTexture(1, claim);
@@ -999,8 +1039,8 @@ TEST_F(Importing, LabelsPastWhatOnePayloadMayTakeAreLeftOutAndTheRestOfItIsKept)
 
         test::LogCapture log;
         const auto kept = import <RasterMeshShapeData>(tile.finish());
-        EXPECT_THAT(kept->labels.at("tall")->labels, SizeIs(1));
-        EXPECT_THAT(kept->labels.at("taller")->labels, SizeIs(fit - 1));
+        EXPECT_THAT(kept->labels.at("tall")->labels, IsEmpty());
+        EXPECT_THAT(kept->labels.at("taller")->labels, SizeIs(fit));
         EXPECT_EQ(kept->labels.at("tall")->bytes + kept->labels.at("taller")->bytes, fit * each);
         EXPECT_EQ(kept->textures.size(), c.hasTexture ? 1u : 0u);
         EXPECT_EQ(log.count("the labels of a tile may take 2097152 bytes: 5 labels are left out, "

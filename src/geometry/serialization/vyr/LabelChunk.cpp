@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,12 +34,13 @@ struct LabelRecord {
     LabelTag tag;
 };
 
-std::string nextLabelId() {
+/// The id of a label that has none of its own.
+std::uint32_t nextLabelId() {
     static std::atomic<std::uint32_t> counter = 0;
-    return std::to_string(counter++);
+    return counter++;
 }
 
-/// Labels without a score are ranked in the order of their arrival.
+/// Labels without a score are ranked in the order of their arrival, the later first.
 template <class Coordinate>
 std::uint32_t nextScore() {
     static std::atomic<std::uint32_t> counter = 0;
@@ -81,10 +84,14 @@ void readLabel(ByteArray& bytes, std::size_t dimension, const Placement& placeme
     record->tag.fromByteArray(bytes);
 }
 
-/// Where a label of the chunk begins in the payload, and its score.
+/// Where a label of the chunk begins in the payload, and what it takes as it is read, in the
+/// payload's order, whatever order the labels are built in.
 struct LabelAt {
-    std::uint16_t score = 0;
     std::uint32_t at = 0;
+    /// Its own, or the next of the counter where it has none, by which placement ranks it.
+    std::uint32_t score = 0;
+    /// Where it has no id of its own, the one that it is given.
+    std::optional<std::uint32_t> id;
 };
 
 /// What the labels to come take at the least, read ahead and built not.
@@ -95,7 +102,7 @@ struct LabelsAhead {
     /// Those at a point whose texts were not laid out, once those laid out passed the room.
     std::uint64_t unmeasured = 0;
     /// Those that can be read, highest score first, as the score sorter places them; in the
-    /// payload's order where their scores are alike, those without one last.
+    /// payload's order where their scores are alike.
     std::vector<LabelAt> order;
     /// Where the first that cannot be read begins, if one cannot; else where the labels end.
     std::uint32_t end = 0;
@@ -129,7 +136,11 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
             ahead.isUnreadable = true;
             break;
         }
-        ahead.order.push_back({record.score, ahead.end});
+        const std::string& id = record.tag.id;
+        ahead.order.push_back(
+            {.at = ahead.end,
+             .score = record.score != 0 ? record.score : nextScore<Coordinate>(),
+             .id = id.empty() || id == "0" ? std::optional(nextLabelId()) : std::nullopt});
         ahead.end = bytes.getPosition();
         ahead.placed += record.points.empty() ? 0 : 1;
         if (record.points.size() != 1) {
@@ -157,14 +168,14 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
     return ahead;
 }
 
-/// The label's layer name is its own id type, or else the one of its chunk, which it shares.
-template <class Coordinate>
-label::LabelData identify(const LabelRecord& record, base::container::SharedText layerName) {
-    const LabelTag& tag = record.tag;
+/// The label's layer name is its own id type, or else the one of its chunk, which it shares; its
+/// id and score are those that it took as it was read.
+label::LabelData identify(const LabelRecord& record, const LabelAt& read,
+                          base::container::SharedText layerName) {
     label::LabelData data;
-    data.id = tag.id.empty() || tag.id == "0" ? nextLabelId() : tag.id;
+    data.id = read.id ? std::to_string(*read.id) : record.tag.id;
     data.layerName = std::move(layerName);
-    data.score = record.score != 0 ? record.score : nextScore<Coordinate>();
+    data.score = read.score;
     data.dimmed = true;
     return data;
 }
@@ -246,7 +257,7 @@ std::shared_ptr<label::ILabel> buildLabel(ByteArray& bytes, label::Labels& label
         allowance.leaveOut();
         return nullptr;
     }
-    label::LabelData identity = identify<Coordinate>(record, std::move(*layerName));
+    label::LabelData identity = identify(record, next, std::move(*layerName));
     const auto& style = styles.getStyle(record.styleId)->getData(option.tile.level);
     const view::IRenderView& view = *option.renderView;
     // The label's images keep within what the payload's labels have left, and within what the
@@ -367,7 +378,7 @@ void LabelChunks::build(const ChunkOption& option) {
     // Built by score across the chunks, so that those past what the payload's labels may take are
     // those placed last; where scores are alike, in the payload's order.
     struct Next {
-        std::uint16_t score;
+        std::uint32_t score;
         Chunk* chunk;
         const LabelAt* label;
     };

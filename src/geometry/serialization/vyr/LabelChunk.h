@@ -40,8 +40,10 @@ private:
 /// The label chunks of one payload, read and then built together, highest score first whichever
 /// chunk a label came in, as the score sorter places them: those past what the payload's labels
 /// may take are then those that would be placed last, not those of the chunks that came last.
-/// Each chunk keeps its labels in the payload's order. The payload's bytes must outlive `build`.
-/// One thread at a time.
+/// A label without a score, or without an id, takes the next number of its counter as it is read,
+/// in the payload's order, so that of those without a score the later rank first, as they are
+/// placed, and the earlier are those left out. Each chunk keeps its labels in the payload's order.
+/// The payload's bytes must outlive `build`. One thread at a time.
 ///
 /// The images drawn for the labels are taken from `budget`, which is the whole payload's
 /// (`kPayloadImageBudget`), before each label is kept; past it, `build` throws `pastImageBudget`.
