@@ -99,6 +99,33 @@ protected:
         return import <RasterMeshShapeData>(tile.finish());
     }
 
+    /// Gives each of `names` a style of large letters, so that each label draws images of tens of
+    /// kilobytes.
+    void addLargeLetterStyles(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const auto styles = factory::LabelStyleFactory::CreateStyles(name);
+            styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(largeLetters));
+            map.view()
+                .getGeometryManager()
+                ->getLabelStyleManager()
+                ->getStylesSet(kLayerId)
+                ->addStyles(styles);
+        }
+    }
+
+    /// What a label of `text` at a point, in large letters, takes of what a payload's labels may.
+    std::uint64_t pointLabelBytes(const std::string& text) {
+        const auto point = builder::PointLabelBuilder::MakeLabelStyle(
+            map.view(), {}, {.lines = {{text}}}, largeLetters, /*premultiplied=*/true);
+        return std::uint64_t{point.iconImage->getWidth()} * point.iconImage->getHeight() * 4 +
+               serialization::kLabelRecordBytes;
+    }
+
+    const style::LabelStyleData largeLetters = [] {
+        style::LabelStyleData look;
+        look.text.formats = {{.size = 100}};
+        return look;
+    }();
     ReadingView map{{.size = 64}};
     LogCapture log;
 };
@@ -325,22 +352,9 @@ TEST_F(Importing, AFaultyNameCostsAtMostItsOwnLabel) {
 
 TEST_F(Importing,
        LabelsPastWhatOnePayloadMayTakeAreThoseOfTheLowestScoresWhicheverChunkTheyCameIn) {
-    // Large letters, so that each label draws images of tens of kilobytes.
-    style::LabelStyleData look;
-    look.text.formats = {{.size = 100}};
-    for (const char* name : {"low", "high"}) {
-        const auto styles = factory::LabelStyleFactory::CreateStyles(name);
-        styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(look));
-        map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
-            styles);
-    }
+    addLargeLetterStyles({"low", "high"});
     const std::string text = "WWWW";
-    const auto point = builder::PointLabelBuilder::MakeLabelStyle(
-        map.view(), {}, {.lines = {{text}}}, look, /*premultiplied=*/true);
-    const std::uint64_t each =
-        std::uint64_t{point.iconImage->getWidth()} * point.iconImage->getHeight() * 4 +
-        serialization::kLabelRecordBytes;
-    const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
+    const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / pointLabelBytes(text);
     ASSERT_GE(fit, 8u);
     // A chunk that fills what the payload's labels may take with labels of a low score, and after
     // it one of three labels that placement would place first.
@@ -390,20 +404,9 @@ TEST_F(Importing, ManyLabelChunksTakeMemoryInProportionToTheirBytesWhateverLabel
 }
 
 TEST_F(Importing, LabelsWithoutAScorePastWhatOnePayloadMayTakeAreTheEarliestWhichArePlacedLast) {
-    // Large letters, so that each label draws images of tens of kilobytes.
-    style::LabelStyleData look;
-    look.text.formats = {{.size = 100}};
-    const auto styles = factory::LabelStyleFactory::CreateStyles("unranked");
-    styles->addStyle(1, factory::LabelStyleFactory::CreateStyle(look));
-    map.view().getGeometryManager()->getLabelStyleManager()->getStylesSet(kLayerId)->addStyles(
-        styles);
+    addLargeLetterStyles({"unranked"});
     const std::string text = "WWWW";
-    const auto point = builder::PointLabelBuilder::MakeLabelStyle(
-        map.view(), {}, {.lines = {{text}}}, look, /*premultiplied=*/true);
-    const std::uint64_t each =
-        std::uint64_t{point.iconImage->getWidth()} * point.iconImage->getHeight() * 4 +
-        serialization::kLabelRecordBytes;
-    const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / each;
+    const std::uint64_t fit = serialization::kMaxPayloadLabelBytes / pointLabelBytes(text);
     ASSERT_GE(fit, 4u);
     // Three more than fit, none with a score: each takes the next number as it comes, and the
     // later are placed first.

@@ -62,6 +62,23 @@ protected:
             &map.view(), layer, "tiles", type, image::Color(emptyColor)));
     }
 
+    /// The shape that `reader` reads from `body`, waited for.
+    std::shared_ptr<scene::IShape> readShape(const Reader& reader, const std::string& body) {
+        const auto shape =
+            std::dynamic_pointer_cast<scene::IShape>(readAndWait(map.content(), *reader, body));
+        return shape ? shape : throw std::logic_error("no shape");
+    }
+
+    /// The labels of the mesh "names" of `shape`, or null where it has none.
+    static const geometry::label::Labels* namesOf(const scene::IShape& shape) {
+        for (const auto& mesh : shape.getMeshes()) {
+            if (mesh->getName() == "names") {
+                return &labelsOf(*mesh);
+            }
+        }
+        return nullptr;
+    }
+
     Reader rasterReader() {
         return map.add(MapReaderFactory::CreateImageTypeReaderToTerrainTileShape(
             &map.view(), solidImage(1, 1, kGreen), "raster", true));
@@ -666,19 +683,7 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     tile.addLabels("names", names);
     const std::string body = tile.finish();
     const Reader reader = vectorReader();
-    const auto read = [&] {
-        const auto shape =
-            std::dynamic_pointer_cast<scene::IShape>(readAndWait(map.content(), *reader, body));
-        return shape ? shape : throw std::logic_error("no shape");
-    };
-    const auto namesOf = [](const scene::IShape& shape) -> const geometry::label::Labels* {
-        for (const auto& mesh : shape.getMeshes()) {
-            if (mesh->getName() == "names") {
-                return &labelsOf(*mesh);
-            }
-        }
-        return nullptr;
-    };
+    const auto read = [&] { return readShape(reader, body); };
 
     auto& memory = image::LabelMemory::process();
     const std::uint64_t before = memory.held();
@@ -776,18 +781,10 @@ TEST_F(TileReaders, ATileOfTallLabelsThatFindsNoRoomLacksTheRoomOfThemAllAndIsWh
     tile.addLabels("names", labels);
     const std::string body = tile.finish();
     const Reader reader = vectorReader();
-    const auto read = [&] {
-        const auto shape =
-            std::dynamic_pointer_cast<scene::IShape>(readAndWait(map.content(), *reader, body));
-        return shape ? shape : throw std::logic_error("no shape");
-    };
+    const auto read = [&] { return readShape(reader, body); };
     const auto countOf = [](const scene::IShape& shape) {
-        for (const auto& mesh : shape.getMeshes()) {
-            if (mesh->getName() == "names") {
-                return labelsOf(*mesh).labels.size();
-            }
-        }
-        return std::size_t{0};
+        const geometry::label::Labels* labels = namesOf(shape);
+        return labels ? labels->labels.size() : std::size_t{0};
     };
 
     auto& memory = image::LabelMemory::process();
