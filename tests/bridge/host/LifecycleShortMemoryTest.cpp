@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <orvex/maps.h>
 
+#include <execinfo.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -165,6 +167,7 @@ public:
         _allowed = allowed;
         _burst = burst;
         _allocations = 0;
+        _failedAtDepth = 0;
         _armed = true;
     }
     ~FailingInTheEngineThreads() { _armed = false; }
@@ -183,7 +186,30 @@ public:
             return false;
         }
         const long at = _allocations++;
+        if (at == _allowed) {
+            const int depth = backtrace(_failedAt.data(), static_cast<int>(_failedAt.size()));
+            _failedInFrame = _inFrame;
+            _failedAtDepth.store(depth, std::memory_order_release);
+        }
         return at >= _allowed && at - _allowed < _burst;
+    }
+
+    /// Prints where the N-th allocation was asked for, if it was: in a frame or on another of the
+    /// engine's threads, and its stack, as the program's addresses, for a point whose check
+    /// failed. What fails at a point hangs on how the engine's threads interleave, and another run
+    /// seldom fails the same.
+    static void printWhereItFailed(long point) {
+        const int depth = _failedAtDepth.load(std::memory_order_acquire);
+        if (depth <= 0) {
+            return;
+        }
+        std::fprintf(stderr,
+                     "point %ld: its allocation, which failed unless it was the GL driver's, was "
+                     "asked for %s, at\n",
+                     point, _failedInFrame ? "in a frame" : "on one of the engine's threads");
+        std::fflush(stderr);
+        // Writes as it goes, with no memory of its own.
+        backtrace_symbols_fd(_failedAt.data(), depth, STDERR_FILENO);
     }
 
     /// Has the frames of an engine count, from the start of each to its end, for as long as it
@@ -233,6 +259,10 @@ private:
     static inline std::atomic<long> _allocations{0};
     static inline std::atomic<bool> _armed{false};
     static inline thread_local bool _inFrame = false;
+    /// Where the N-th allocation was asked for: written once, by its thread, before its depth.
+    static inline std::array<void*, 32> _failedAt{};
+    static inline std::atomic<int> _failedAtDepth{0};
+    static inline bool _failedInFrame = false;
 };
 
 const bool kFailsTheEnginesThreads = [] {
@@ -466,6 +496,17 @@ Figures sweep(const Share& share, const std::function<void()>& operation,
     }
 }
 
+/// How many of the current test's assertions have failed so far.
+int failuresOfThisTest() {
+    const testing::TestResult& result =
+        *testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failures = 0;
+    for (int i = 0; i < result.total_part_count(); ++i) {
+        failures += result.GetTestPartResult(i).failed() ? 1 : 0;
+    }
+    return failures;
+}
+
 /// A sweep's share, for the views that it is made with.
 struct Point {
     Views views;
@@ -555,8 +596,14 @@ protected:
             [&](long point) {
                 if constexpr (kInTheEngine<Failing>) {
                     allocations = std::max(allocations, FailingInTheEngineThreads::allocations());
+                    const int failuresBefore = failuresOfThisTest();
+                    check(point);
+                    if (failuresOfThisTest() > failuresBefore) {
+                        FailingInTheEngineThreads::printWhereItFailed(point);
+                    }
+                } else {
+                    check(point);
                 }
-                check(point);
             },
             stride, until);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;

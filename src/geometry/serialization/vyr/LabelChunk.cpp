@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -131,6 +132,10 @@ LabelsAhead readAhead(ByteArray& bytes, int count, std::size_t dimension, const 
     for (int i = 0; i < count && bytes.getAvailLength() > 0 && !option.isCancelled(); ++i) {
         try {
             readLabel<Coordinate>(bytes, dimension, option.placement, &record);
+        } catch (const std::bad_alloc&) {
+            // No unreadable label: read again once memory is back, it would be whole, and the
+            // labels after it lost. The payload fails instead, and the tile is asked for again.
+            throw;
         } catch (const std::exception&) {
             // Read again after the rest, it fails there as it would.
             ahead.isUnreadable = true;
