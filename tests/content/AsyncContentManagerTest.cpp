@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/compression/Zip.h"
+#include "base/concurrency/MemoryBudget.h"
 #include "content/IContentManager.h"
 #include "content/net/BodyMemory.h"
 #include "content/reader/ReaderFactory.h"
@@ -864,6 +865,34 @@ TEST_F(ContentManager, TheFirstReaderOfATypeStays) {
     manager->removeTypeReader("scripted");
     EXPECT_THAT([&] { manager->getTypeReader("scripted"); },
                 testing::ThrowsMessage<std::runtime_error>("can't find a type"));
+}
+
+TEST_F(ContentManager, AReaderReservesOutOfTheRoomHeldForItsRequestOnEveryThreadAndNoOtherDoes) {
+    using base::concurrency::MemoryBudget;
+    MemoryBudget memory(1000);
+    auto held = std::make_shared<MemoryBudget::Held>();
+    ASSERT_TRUE(held->keep(*memory.reserve(300)));
+    const MemoryBudget::Share full = memory.hold(700);
+    std::optional<MemoryBudget::Share> decoded;
+    std::optional<MemoryBudget::Share> finished;
+    std::optional<MemoryBudget::Share> answered;
+    reader->onDecode = [&] { decoded = memory.reserve(100); };
+    reader->onFinish = [&] { finished = memory.reserve(100); };
+    LoadingOption option = request("/a");
+    option.heldRoom = held;
+    EXPECT_FALSE(memory.reserve(100)) << "asked for without it, meanwhile";
+
+    manager->load(option, [&](const auto& result) {
+        delivered.push_back(textOf(result));
+        answered = memory.reserve(50);  // What the answer leads to.
+    });
+    ASSERT_TRUE(pumpUntil(*manager, [&] { return !delivered.empty(); }));
+    EXPECT_THAT(delivered, ElementsAre(kBody));
+    EXPECT_TRUE(decoded) << "on the reader's worker";
+    EXPECT_TRUE(finished) << "as it finishes";
+    EXPECT_FALSE(answered) << "the answer's callback took of the room held for the reading";
+    EXPECT_EQ(held->bytesIn(memory), 100u);
+    EXPECT_EQ(memory.held(), 1000u);
 }
 
 }  // namespace
