@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <numbers>
 
@@ -83,14 +84,20 @@ void TownView::lookAt(view::IRenderView& other, int level, double tiltDegrees,
 
 Picture TownView::settle() {
     const auto& content = dynamic_cast<content::AsyncContentManager&>(*view->getContentManager());
+    // The densest views at 4K take a minute and more to draw whole under a sanitizer on a busy
+    // machine: the wait is there for a map that never rests, not for a slow one.
+    constexpr std::chrono::minutes kLongestRest{5};
     int quietFrames = 0;
-    EXPECT_TRUE(waitUntil([&] {
-        // Time stands still while anything loads, so that nothing expires on a slow machine.
-        const bool drew =
-            engine.frame(content.isIdle() ? kSettlingFrame : std::chrono::milliseconds(0));
-        quietFrames = !drew && content.isIdle() ? quietFrames + 1 : 0;
-        return quietFrames >= 2;
-    })) << "the map never came to rest";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            // Time stands still while anything loads, so that nothing expires on a slow machine.
+            const bool drew =
+                engine.frame(content.isIdle() ? kSettlingFrame : std::chrono::milliseconds(0));
+            quietFrames = !drew && content.isIdle() ? quietFrames + 1 : 0;
+            return quietFrames >= 2;
+        },
+        kLongestRest))
+        << "the map never came to rest";
     return engine.picture();
 }
 
