@@ -162,26 +162,20 @@ MemoryBudget::RoomHeld MemoryBudget::_find(Room room, Room* counted) const {
     return {.share = 0, .held = _unroomed};
 }
 
-std::uint64_t MemoryBudget::_freeFor(const RoomHeld& room, std::uint64_t claimed,
-                                     std::uint64_t claimedElsewhere) const {
+std::uint64_t MemoryBudget::_freeFor(const RoomHeld& room) const {
     const std::uint64_t budget = this->budget();
-    const std::uint64_t held = sum(room.held, claimed);
-    const std::uint64_t ownLeft = room.share > held ? room.share - held : 0;
-    // The pool is what the shares leave of the budget; what passes them takes it, this room's
-    // with its claims, and what is claimed elsewhere too.
+    const std::uint64_t ownLeft = room.share > room.held ? room.share - room.held : 0;
+    // The pool is what the shares leave of the budget; what passes them takes it.
     const std::uint64_t pool = budget > _shares ? budget - _shares : 0;
-    const std::uint64_t over = held > room.share ? held - room.share : 0;
-    const std::uint64_t pooled = sum(sum(_pooled - _over(room), over), claimedElsewhere);
-    return sum(ownLeft, pool > pooled ? pool - pooled : 0);
+    return sum(ownLeft, pool > _pooled ? pool - _pooled : 0);
 }
 
-std::uint64_t MemoryBudget::freeFor(Room room, std::uint64_t claimed,
-                                    std::uint64_t claimedElsewhere) const {
+std::uint64_t MemoryBudget::freeFor(Room room) const {
     const std::shared_ptr<Held> held = tHeld.lock();
     const std::uint64_t ownHeld = held ? held->bytesIn(*this) : 0;
     const std::lock_guard lock(_mutex);
     Room counted = nullptr;
-    return sum(_freeFor(_find(room, &counted), claimed, claimedElsewhere), ownHeld);
+    return sum(_freeFor(_find(room, &counted)), ownHeld);
 }
 
 std::uint64_t MemoryBudget::heldIn(Room room) const {
@@ -240,7 +234,7 @@ std::optional<MemoryBudget::Share> MemoryBudget::_reserve(std::uint64_t bytes, R
     const std::lock_guard lock(_mutex);
     Room counted = nullptr;
     const RoomHeld held = _find(room, &counted);
-    if (bytes > _freeFor(held, 0, 0)) {
+    if (bytes > _freeFor(held)) {
         return std::nullopt;
     }
     _count(counted, bytes);

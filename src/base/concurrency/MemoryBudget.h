@@ -156,11 +156,9 @@ public:
     std::uint64_t heldIn(Room room) const;
     std::uint64_t shareOf(Room room) const;
 
-    /// What `room` could reserve now, were `claimed` more held in it and `claimedElsewhere` more
-    /// in the pool: what is left of its share, and of the pool, and what the thread's `ForHeld`
-    /// holds in this memory.
-    std::uint64_t freeFor(Room room, std::uint64_t claimed = 0,
-                          std::uint64_t claimedElsewhere = 0) const;
+    /// What `room` could reserve now: what is left of its share, and of the pool, and what the
+    /// thread's `ForHeld` holds in this memory.
+    std::uint64_t freeFor(Room room) const;
 
     /// Whether `bytes` more would find room now, in the thread's room.
     bool hasRoomFor(std::uint64_t bytes) const { return bytes <= freeFor(currentRoom()); }
@@ -185,8 +183,7 @@ private:
     }
     /// The held and share of `room`, or of the bytes of no view's (share 0); with `_mutex`.
     RoomHeld _find(Room room, Room* counted) const;
-    std::uint64_t _freeFor(const RoomHeld& room, std::uint64_t claimed,
-                           std::uint64_t claimedElsewhere) const;
+    std::uint64_t _freeFor(const RoomHeld& room) const;
     /// Whether `share` is of `memory`, and whether it is of any.
     static bool _isOf(const Share& share, const MemoryBudget& memory) {
         return share._memory == &memory;

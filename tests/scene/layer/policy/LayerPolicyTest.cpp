@@ -209,6 +209,41 @@ TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTh
     EXPECT_EQ(tiles.content().requests().size(), requestCount + 1);
 }
 
+TEST_P(LoadingPolicy, ATileAskedForAgainIsReadInTheRoomThatItClaimedWhichNoOtherTileTakes) {
+    using base::concurrency::MemoryBudget;
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    auto& memory = graphics::buffer::MeshMemory::process();
+    constexpr std::uint64_t kLacked = 1000;
+    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
+    deliverAllBut(tiles, kLastChild);
+    tiles.deliver(kLastChild, {.meshBytes = kLacked});
+    _map.draw();
+    _map.draw();
+
+    // Just the room that it lacked comes back.
+    others.reset();
+    others = std::optional(memory.hold(memory.freeFor(room()) - kLacked, room()));
+    _map.draw();
+    _map.draw();
+    ASSERT_THAT(tiles.pending(), ElementsAre(kLastChild));
+    const std::weak_ptr<MemoryBudget::Held> claimed = tiles.content().requests().back().heldRoom;
+    const auto held = claimed.lock();
+    ASSERT_TRUE(held) << "its request carries the room that its claim holds";
+    EXPECT_EQ(held->bytesIn(memory), kLacked);
+    EXPECT_FALSE(memory.reserve(1, room())) << "a tile asked for the first time finds none";
+    {
+        const MemoryBudget::ForHeld reading(claimed);
+        EXPECT_TRUE(memory.reserve(kLacked, room())) << "its reading finds it all";
+    }
+    EXPECT_EQ(held->bytesIn(memory), 0u);
+
+    tiles.deliver(kLastChild);
+    _map.draw();
+    EXPECT_EQ(held.use_count(), 1) << "its claim goes with its answer";
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+}
+
 TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNotItsOwnAlone) {
     goTo(13);
     FedLayer tiles = add(GetParam().make({}));
