@@ -145,10 +145,9 @@ void AsyncContentManager::release() {
     }
     _pending.clear();
 
-    if (_diskCache) {
-        _diskCache->flush();
-        _diskCache->release();
-    }
+    // What the cache has confirmed is committed on a thread of its own: the bodies that wait to
+    // be written can keep a busy disk for seconds, and a stop waits for no disk.
+    cache::DiskCache::CloseAside(std::exchange(_diskCache, nullptr));
     _evicted.clear();
     _memoryCache.reset();
 }

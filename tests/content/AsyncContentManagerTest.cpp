@@ -10,6 +10,8 @@
 #include "base/compression/Zip.h"
 #include "base/concurrency/MemoryBudget.h"
 #include "content/IContentManager.h"
+#include "content/cache/DiskCache.h"
+#include "content/cache/DiskCacheFiles.h"
 #include "content/net/BodyMemory.h"
 #include "content/reader/ReaderFactory.h"
 #include "content/reader/TypeReaderBase.h"
@@ -739,6 +741,31 @@ TEST_F(ContentManager, ReleaseDuringManyLoadsReachesNobody) {
     }
 }
 
+// A release waits for no disk: the bodies that the cache has still to write, which a busy disk can
+// keep for seconds, are written and committed after it, and a manager made again finds them.
+TEST_F(ContentManager, AReleaseWaitsForNoDiskAndWhatTheCacheHadConfirmedIsFoundAfterIt) {
+    // Every access to the cache's files waits while this thread holds their lock.
+    std::promise<void> locked;
+    std::promise<void> released;
+    std::thread holder([&] {
+        const std::lock_guard lock(cache::DiskCacheFiles::FileAccessLock);
+        locked.set_value();
+        released.get_future().wait();
+    });
+    locked.get_future().wait();
+
+    const LoadingOption option = request("/kept", "byteArray");
+    EXPECT_EQ(textOf(manager->loadSyncFromMemory(option, "/kept", ByteArray::CopyOf(kBody))),
+              kBody);
+    manager->release();
+    released.set_value();
+    holder.join();
+
+    EXPECT_EQ(rowsAfterRestart(), 1);
+    EXPECT_EQ(textOf(manager->loadSyncFromDiskCache(option)), kBody);
+    EXPECT_THAT(server.requests(), IsEmpty());
+}
+
 TEST_F(ContentManager, ACallbackMayLoadOrDestroyTheManager) {
     std::string nested;
     manager->load(request("/a"), [&](const auto&) {
@@ -804,6 +831,8 @@ TEST_F(ContentManager, ACopyReadFromTheDiskCacheAtOnceTakesItsRoomAmongTheBodies
 TEST_F(ContentManager, ABrokenCacheOnlyMeansLoadingFromTheNetwork) {
     manager->loadSync(request("/a"));
     manager.reset();
+    // Its cache is closed after it, on a thread of its own: the copy is of the cache closed.
+    cache::DiskCache::WaitForClosings();
 
     const test::TempDirectory damaged;
     std::filesystem::copy(server.cacheDirectory(), damaged.path(),

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "base/command/Command.h"
@@ -102,11 +104,110 @@ std::uint64_t DiskCache::Changes::diskBytes() const {
     return bytes;
 }
 
+namespace {
+
+/// The caches that are being closed aside, each on its thread.
+class Closings {
+public:
+    static Closings& process() {
+        static Closings closings;
+        return closings;
+    }
+
+    Closings(const Closings&) = delete;
+    Closings& operator=(const Closings&) = delete;
+    ~Closings() { waitForAll(); }
+
+    void close(std::shared_ptr<DiskCache> cache) {
+        const std::lock_guard lock(_mutex);
+        _reapEnded();
+        // The room first, so that a thread once started is always kept to be joined.
+        _closings.reserve(_closings.size() + 1);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([cache = std::move(cache), ended]() mutable {
+            closeNow(*cache);
+            cache.reset();
+            ended->store(true, std::memory_order_release);
+        });
+        _closings.push_back({std::move(thread), std::move(ended)});
+    }
+
+    void waitForAll() {
+        std::vector<Closing> closings;
+        {
+            const std::lock_guard lock(_mutex);
+            closings.swap(_closings);
+        }
+        for (Closing& closing : closings) {
+            closing.thread.join();
+        }
+    }
+
+    static void closeNow(DiskCache& cache) noexcept {
+        try {
+            cache.flush();
+        } catch (const std::exception& error) {
+            log2Error(kCacheTag, "the disk cache could not be flushed as it closed: %s",
+                      error.what());
+        }
+        cache.release();
+    }
+
+private:
+    struct Closing {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
+    Closings() = default;
+
+    /// Under the mutex.
+    void _reapEnded() {
+        const auto ended = std::ranges::partition(_closings, [](const Closing& closing) {
+            return !closing.ended->load(std::memory_order_acquire);
+        });
+        for (auto closing = ended.begin(); closing != ended.end(); ++closing) {
+            closing->thread.join();
+        }
+        _closings.erase(ended.begin(), ended.end());
+    }
+
+    std::mutex _mutex;
+    std::vector<Closing> _closings;
+};
+
+/// The index, once the caches closed aside have let go of it: what they commit is then found, and
+/// the sweep at the start takes none of their bodies.
+std::shared_ptr<DiskCacheDao> indexAfterClosings() {
+    Closings::process().waitForAll();
+    return DiskCacheDao::GetInstance();
+}
+
+}  // namespace
+
+void DiskCache::CloseAside(std::shared_ptr<DiskCache> cache) {
+    if (!cache) {
+        return;
+    }
+    try {
+        Closings::process().close(cache);
+    } catch (const std::exception& error) {
+        // No thread or no memory for one: closed here, as a release always was.
+        log2Error(kCacheTag, "the disk cache is closed on the thread that lets go of it: %s",
+                  error.what());
+        Closings::closeNow(*cache);
+    }
+}
+
+void DiskCache::WaitForClosings() {
+    Closings::process().waitForAll();
+}
+
 DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,
                      DiskCacheSpec size)
     : _files(cacheDirectory, kBodiesFolder),
       _buffer(bufferCapacity(size)),
-      _dao(DiskCacheDao::GetInstance()) {
+      _dao(indexAfterClosings()) {
     ++InstanceCount;
     _isInitialized = _initialize(cacheDirectory, rootPath);
     _worker.start();
