@@ -434,6 +434,35 @@ private:
     std::atomic<bool> _letGo{false};
 };
 
+// Memory that runs out as a cache is handed to its closing: it is closed on the thread that lets
+// go of it, once, with one line, and what it confirmed is found after it.
+TEST_F(DiskCacheTest, ACacheThatCannotBeClosedAsideIsClosedWhereItIsLetGoOf) {
+    cache.reset();
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string key = "/kept" + std::to_string(allowed);
+        auto closing = std::make_shared<DiskCache>(directory.path() + "/", "", DiskCacheSpec::Low);
+        put(*closing, key, "body");
+        log.clear();
+        {
+            const test::FailingAllocation failing(allowed);
+            DiskCache::CloseAside(std::move(closing));
+            failed = test::FailingAllocation::hasFailed();
+        }
+        if (failed) {
+            EXPECT_TRUE(log.contains("closed on the thread that lets go of it")) << allowed;
+        }
+        DiskCache::WaitForClosings();
+        EXPECT_EQ(std::ranges::count_if(
+                      log.lines(), [](const std::string& line) { return line.starts_with("[E]"); }),
+                  failed ? 1 : 0)
+            << allowed;
+        cache = openCache(directory.path());
+        EXPECT_EQ(get(*cache, key), "body") << allowed;
+        cache.reset();
+    }
+}
+
 // Two starts at once after a stop: each waits for the closing, not only the one that joins its
 // thread, so that neither opens the index before what the closing confirmed is committed.
 TEST_F(DiskCacheTest, EveryWaitForTheClosingsReturnsOnlyOnceTheyHaveEnded) {
