@@ -129,8 +129,13 @@ public:
     Closings(const Closings&) = delete;
     Closings& operator=(const Closings&) = delete;
 
-    void close(std::shared_ptr<DiskCache> cache) {
+    /// False, with nothing done, once the process has waited for its closings as it ends: no one
+    /// would wait for a thread started then.
+    bool close(std::shared_ptr<DiskCache> cache) {
         const std::lock_guard lock(_mutex);
+        if (_isEnding) {
+            return false;
+        }
         _reapEnded();
         // The room first, so that a thread once started is always kept to be joined.
         _closings.reserve(_closings.size() + 1);
@@ -143,10 +148,13 @@ public:
             _ended.notify_all();
         });
         _closings.push_back({std::move(thread), std::move(ended), _begun++});
+        return true;
     }
 
-    void waitForAll() {
+    /// With `asTheProcessEnds`, every cache closed aside after it is closed where it is let go of.
+    void waitForAll(bool asTheProcessEnds = false) {
         std::unique_lock lock(_mutex);
+        _isEnding = _isEnding || asTheProcessEnds;
         const std::uint64_t begun = _begun;
         _ended.wait(lock, [&] {
             return std::ranges::none_of(_closings, [&](const Closing& closing) {
@@ -206,28 +214,25 @@ private:
     std::condition_variable _ended;
     std::vector<Closing> _closings;
     std::uint64_t _begun = 0;
+    bool _isEnding = false;
 };
 
 /// The process waits, as it ends, for the caches closed aside: what they confirmed is committed.
 /// Made before `main`, so that it is destroyed after every static made on the way, which a closing
-/// may still use.
+/// may still use. A cache let go of after it, by a static destroyed later, is closed right there.
 struct JoinAtExit {
     JoinAtExit() { Closings::process(); }
     JoinAtExit(const JoinAtExit&) = delete;
     JoinAtExit& operator=(const JoinAtExit&) = delete;
-    ~JoinAtExit() { Closings::process().waitForAll(); }
+    ~JoinAtExit() { Closings::process().waitForAll(/*asTheProcessEnds=*/true); }
 };
 
 const JoinAtExit joinAtExit;
 
-Closings& closings() {
-    return Closings::process();
-}
-
 /// The index, once the caches closed aside have let go of it: what they commit is then found, and
 /// the sweep at the start takes none of their bodies.
 std::shared_ptr<DiskCacheDao> indexAfterClosings() {
-    closings().waitForAll();
+    Closings::process().waitForAll();
     return DiskCacheDao::GetInstance();
 }
 
@@ -238,7 +243,10 @@ void DiskCache::CloseAside(std::shared_ptr<DiskCache> cache) {
         return;
     }
     try {
-        closings().close(cache);
+        if (!Closings::process().close(cache)) {
+            // The process has ended its wait for the closings: a statics' destructor lets go.
+            Closings::closeNow(*cache);
+        }
     } catch (const std::exception& error) {
         // No thread or no memory for one: closed here, as a release always was.
         log2Error(kCacheTag, "the disk cache is closed on the thread that lets go of it: %s",
@@ -248,7 +256,7 @@ void DiskCache::CloseAside(std::shared_ptr<DiskCache> cache) {
 }
 
 void DiskCache::WaitForClosings() {
-    closings().waitForAll();
+    Closings::process().waitForAll();
 }
 
 DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,

@@ -91,6 +91,19 @@ std::string get(DiskCache& cache, const std::string& key) {
     return item.data ? std::string(item.data->asText()) : "";
 }
 
+/// Lets go of its cache as the process ends. Made before `main`, before the library's statics as
+/// the program is linked, so destroyed after them.
+struct LetGoAtExit {
+    LetGoAtExit() = default;
+    LetGoAtExit(const LetGoAtExit&) = delete;
+    LetGoAtExit& operator=(const LetGoAtExit&) = delete;
+    ~LetGoAtExit() { DiskCache::CloseAside(std::move(cache)); }
+
+    std::shared_ptr<DiskCache> cache;
+};
+
+LetGoAtExit letGoAtExit;
+
 class DiskCacheTest : public testing::Test {
 protected:
     void restart() {
@@ -433,6 +446,28 @@ private:
     std::unique_lock<std::recursive_mutex> _fileLock;
     std::atomic<bool> _letGo{false};
 };
+
+// A host's engine that goes among the statics as the process ends, after the process has waited
+// for the closings: its cache is closed right there, and what it confirmed is found after it.
+TEST_F(DiskCacheTest, ACacheLetGoOfAsTheProcessEndsIsClosedThere) {
+    cache.reset();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(120);
+        letGoAtExit.cache =
+            std::make_shared<DiskCache>(directory.path() + "/", "", DiskCacheSpec::Low);
+        put(*letGoAtExit.cache, "/kept", "body");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    cache = openCache(directory.path());
+    EXPECT_EQ(get(*cache, "/kept"), "body");
+}
 
 // Memory that runs out as a cache is handed to its closing: it is closed on the thread that lets
 // go of it, once, with one line, and what it confirmed is found after it.
