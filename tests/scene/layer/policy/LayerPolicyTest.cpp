@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -81,6 +82,17 @@ protected:
         const auto [nearest, farthest] = std::ranges::minmax_element(
             keys, {}, [&](const TileKey& key) { return cover().distanceOf(key); });
         return {*nearest, *farthest};
+    }
+
+    /// The bytes of a mesh that finds no room in the view below.
+    static constexpr std::uint64_t kLacked = 1000;
+
+    graphics::buffer::MeshMemory& meshes() { return graphics::buffer::MeshMemory::process(); }
+
+    /// Holds all the view's room in the meshes' budget but `free` bytes, as the tiles of another
+    /// layer would.
+    std::optional<base::concurrency::MemoryBudget::Share> leaveFree(std::uint64_t free) {
+        return std::optional(meshes().hold(meshes().freeFor(room()) - free, room()));
     }
 
     void deliverAllBut(FedLayer& tiles, const TileKey& slow) {
@@ -181,9 +193,7 @@ TEST_P(LoadingPolicy, AStillCameraRequestsNothingNotEvenAFailedTile) {
 TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTheCameraRests) {
     goTo(13);
     FedLayer tiles = add(GetParam().make({}));
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
+    auto others = leaveFree(kLacked - 1);
     deliverAllBut(tiles, kLastChild);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
     _map.draw();
@@ -213,9 +223,8 @@ TEST_P(LoadingPolicy, ATileAskedForAgainIsReadInTheRoomThatItClaimedWhichNoOther
     using base::concurrency::MemoryBudget;
     goTo(13);
     FedLayer tiles = add(GetParam().make({}));
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
+    auto& memory = meshes();
+    auto others = leaveFree(kLacked - 1);
     deliverAllBut(tiles, kLastChild);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
     _map.draw();
@@ -223,7 +232,7 @@ TEST_P(LoadingPolicy, ATileAskedForAgainIsReadInTheRoomThatItClaimedWhichNoOther
 
     // Just the room that it lacked comes back.
     others.reset();
-    others = std::optional(memory.hold(memory.freeFor(room()) - kLacked, room()));
+    others = leaveFree(kLacked);
     _map.draw();
     _map.draw();
     ASSERT_THAT(tiles.pending(), ElementsAre(kLastChild));
@@ -255,9 +264,7 @@ TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNot
     _map.draw();
     const int before = beside.content().shrinks();
 
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
+    auto others = leaveFree(kLacked - 1);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
     _map.draw();
     _map.draw();
@@ -275,11 +282,7 @@ TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNot
 
 TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAreAskedForOnce) {
     goTo(13);
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    const auto leaveFree = [&](std::uint64_t free) {
-        return std::optional(memory.hold(memory.freeFor(room()) - free, room()));
-    };
+    auto& memory = meshes();
     auto others = leaveFree(kLacked - 1);
     std::vector<FedLayer> layers;
     for (const char* id : {"a", "b", "c"}) {
@@ -353,9 +356,7 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
             tiles.deliver(key);
         }
     }
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.freeFor(room()), room()));
+    auto others = leaveFree(0);
     // The horizon's tile lacks room first, the foreground's after it.
     tiles.deliver(farthest, {.meshBytes = kLacked});
     _map.draw();
@@ -365,7 +366,7 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
 
     // Room for one: the foreground's tile is asked for again, the horizon's waits.
     others.reset();
-    others = std::optional(memory.hold(memory.freeFor(room()) - kLacked * 3 / 2, room()));
+    others = leaveFree(kLacked * 3 / 2);
     _map.draw();
     _map.draw();
     EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
@@ -379,7 +380,6 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
     const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
     ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
-    constexpr std::uint64_t kLacked = 1000;
     constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
     deliverAllBut(tiles, nearest);
     for (const TileKey& key : horizon.pending()) {
@@ -389,8 +389,7 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     ASSERT_THAT(horizon.held(), Contains(farthest));
     const std::size_t asked = horizon.content().requests().size();
 
-    auto& memory = graphics::buffer::MeshMemory::process();
-    auto others = std::optional(memory.hold(memory.freeFor(room()), room()));
+    auto others = leaveFree(0);
     tiles.deliver(nearest, {.meshBytes = kLacked});
     for (int frame = 0; frame < 3; ++frame) {
         _map.draw();
