@@ -187,8 +187,8 @@ private:
     static void _afterForkInParent() { process()._mutex.unlock(); }
 
     /// Only the forking thread goes on in the child: the closings' threads are not there to be
-    /// joined, and the lock and the condition are taken afresh, as a thread that is not there may
-    /// have left them taken.
+    /// joined. It took the lock before the fork, so it lets go of it; the condition is taken
+    /// afresh, as it may count waiters that are not there.
     static void _afterForkInChild() {
         Closings& closings = process();
         for (Closing& closing : closings._closings) {
@@ -196,8 +196,8 @@ private:
             new (&closing.thread) std::thread();
         }
         closings._closings.clear();
-        new (&closings._mutex) std::mutex();
         new (&closings._ended) std::condition_variable();
+        closings._mutex.unlock();
     }
 
     /// Under the mutex. The threads joined here have ended their closing; each only returns.

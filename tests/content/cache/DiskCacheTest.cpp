@@ -429,10 +429,11 @@ TEST_F(DiskCacheTest, ARowGoesOnlyWhenItsOwnFileIsMissing) {
 /// `letGo` is called.
 class HeldClosing {
 public:
-    HeldClosing(const std::string& directory, const std::string& key, std::string_view body)
-        : _fileLock(DiskCacheFiles::FileAccessLock) {
+    HeldClosing(const std::string& directory, const std::string& key, std::string_view body) {
         auto cache = std::make_shared<DiskCache>(directory + "/", "", DiskCacheSpec::Low);
         put(*cache, key, body);
+        // Taken once the cache is open: a cache takes its index's lock before the files' lock.
+        _fileLock.lock();
         DiskCache::CloseAside(std::move(cache));
     }
 
@@ -443,7 +444,8 @@ public:
     bool isLetGo() const { return _letGo; }
 
 private:
-    std::unique_lock<std::recursive_mutex> _fileLock;
+    std::unique_lock<std::recursive_mutex> _fileLock{DiskCacheFiles::FileAccessLock,
+                                                     std::defer_lock};
     std::atomic<bool> _letGo{false};
 };
 
