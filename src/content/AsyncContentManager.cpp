@@ -145,10 +145,9 @@ void AsyncContentManager::release() {
     }
     _pending.clear();
 
-    if (_diskCache) {
-        _diskCache->flush();
-        _diskCache->release();
-    }
+    // What the cache has confirmed is committed on a thread of its own: the bodies that wait to
+    // be written can keep a busy disk for seconds, and a stop waits for no disk.
+    cache::DiskCache::CloseAside(std::exchange(_diskCache, nullptr));
     _evicted.clear();
     _memoryCache.reset();
 }
@@ -332,16 +331,21 @@ std::shared_ptr<ICommand> AsyncContentManager::requestProcessing(std::function<v
     // it; where memory is too short even for that, the job waits for a frame in `_unqueued`.
     // Both count what they reserve and hold in the room of the view that asked, on every thread.
     auto job = std::make_shared<ProcessingJob>();
-    job->task = MakeCommand(
-        [room = base::concurrency::MemoryBudget::currentRoom(), task = std::move(task)] {
-            const base::concurrency::MemoryBudget::ForRoom inRoom(room);
-            if (task) {
-                task();
-            }
-        });
+    // They reserve first out of the room held for what asked, if any.
+    job->task = MakeCommand([room = base::concurrency::MemoryBudget::currentRoom(),
+                             held = base::concurrency::MemoryBudget::currentHeld(),
+                             task = std::move(task)] {
+        const base::concurrency::MemoryBudget::ForRoom inRoom(room);
+        const base::concurrency::MemoryBudget::ForHeld inHeld(held);
+        if (task) {
+            task();
+        }
+    });
     job->completion = [room = base::concurrency::MemoryBudget::currentRoom(),
+                       held = base::concurrency::MemoryBudget::currentHeld(),
                        completion = std::move(completion)] {
         const base::concurrency::MemoryBudget::ForRoom inRoom(room);
+        const base::concurrency::MemoryBudget::ForHeld inHeld(held);
         if (completion) {
             completion();
         }
@@ -581,6 +585,7 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
 
     try {
         reader->setOption(request->option);
+        const base::concurrency::MemoryBudget::ForHeld inHeld(request->option->heldRoom);
         _read(reader, std::exchange(request->bytes, nullptr), request->command,
               [this, weak = std::weak_ptr(request)](const Reading& reading) {
                   if (const RequestPtr pending = weak.lock()) {
@@ -593,6 +598,8 @@ void AsyncContentManager::_startReading(const RequestPtr& request) {
 }
 
 void AsyncContentManager::_onRead(const RequestPtr& request, const Reading& reading) {
+    // What the answer leads to, such as other requests, is not built in the room held for it.
+    const base::concurrency::MemoryBudget::ForHeld delivered({});
     if (request->isFailed) {
         return;  // A reader that answers after its start failed.
     }
@@ -845,6 +852,7 @@ AsyncContentManager::Reading AsyncContentManager::_readSync(
 
     const auto answer = std::make_shared<std::optional<Reading>>();
     reader->setOption(option);
+    const base::concurrency::MemoryBudget::ForHeld inHeld(option->heldRoom);
     _read(reader, bytes, std::make_shared<Command>(),
           [answer](const Reading& reading) { *answer = reading; });
     _waitUntil([&] { return answer->has_value(); });

@@ -77,8 +77,9 @@ public:
     /// Opens the caches and starts the threads. Every load needs this first.
     virtual void initialize() = 0;
 
-    /// Discards all work in flight without calling back, releases the readers and commits the disk
-    /// cache.
+    /// Discards all work in flight without calling back, releases the readers and has the disk
+    /// cache commit what it confirmed, on a thread of its own, so that the release waits for no
+    /// disk. A disk cache made later on the same folders opens once that is done.
     virtual void release() = 0;
 
     /// Connects `reader` to this manager, and registers it unless its content type is taken.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/compression/Zip.h"
+#include "base/concurrency/MemoryBudget.h"
 #include "base/io/Uri.h"
 #include "base/io/net/DownloaderInfo.h"
 #include "content/ContentType.h"
@@ -65,6 +66,10 @@ struct LoadingOption {
     /// body ("small size contents", `DownloaderInfo::isShortAnswer`). The content manager sets
     /// what its reader reads at least (`ITypeReader::getShortestBody`).
     std::uint32_t shortestBody = kShortestBody;
+    /// Room held for this request among the process's budgets, such as that which a tile asked
+    /// for again claimed: what its reader reserves comes out of it first (`MemoryBudget::ForHeld`).
+    /// Not kept alive by the option, so that it goes back once its holder lets it go.
+    std::weak_ptr<base::concurrency::MemoryBudget::Held> heldRoom = {};
 
     /// Content is longer than this, save for a document that says in a few bytes that there is
     /// none: what a reader of such documents takes (`ITypeReader::getShortestBody`).

@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "base/compression/Zip.h"
+#include "base/concurrency/MemoryBudget.h"
 #include "content/IContentManager.h"
+#include "content/cache/DiskCache.h"
+#include "content/cache/DiskCacheFiles.h"
 #include "content/net/BodyMemory.h"
 #include "content/reader/ReaderFactory.h"
 #include "content/reader/TypeReaderBase.h"
@@ -738,6 +741,31 @@ TEST_F(ContentManager, ReleaseDuringManyLoadsReachesNobody) {
     }
 }
 
+// A release waits for no disk: the bodies that the cache has still to write, which a busy disk can
+// keep for seconds, are written and committed after it, and a manager made again finds them.
+TEST_F(ContentManager, AReleaseWaitsForNoDiskAndWhatTheCacheHadConfirmedIsFoundAfterIt) {
+    // Every access to the cache's files waits while this thread holds their lock.
+    std::promise<void> locked;
+    std::promise<void> released;
+    std::thread holder([&] {
+        const std::lock_guard lock(cache::DiskCacheFiles::FileAccessLock);
+        locked.set_value();
+        released.get_future().wait();
+    });
+    locked.get_future().wait();
+
+    const LoadingOption option = request("/kept", "byteArray");
+    EXPECT_EQ(textOf(manager->loadSyncFromMemory(option, "/kept", ByteArray::CopyOf(kBody))),
+              kBody);
+    manager->release();
+    released.set_value();
+    holder.join();
+
+    EXPECT_EQ(rowsAfterRestart(), 1);
+    EXPECT_EQ(textOf(manager->loadSyncFromDiskCache(option)), kBody);
+    EXPECT_THAT(server.requests(), IsEmpty());
+}
+
 TEST_F(ContentManager, ACallbackMayLoadOrDestroyTheManager) {
     std::string nested;
     manager->load(request("/a"), [&](const auto&) {
@@ -803,6 +831,8 @@ TEST_F(ContentManager, ACopyReadFromTheDiskCacheAtOnceTakesItsRoomAmongTheBodies
 TEST_F(ContentManager, ABrokenCacheOnlyMeansLoadingFromTheNetwork) {
     manager->loadSync(request("/a"));
     manager.reset();
+    // Its cache is closed after it, on a thread of its own: the copy is of the cache closed.
+    cache::DiskCache::WaitForClosings();
 
     const test::TempDirectory damaged;
     std::filesystem::copy(server.cacheDirectory(), damaged.path(),
@@ -864,6 +894,34 @@ TEST_F(ContentManager, TheFirstReaderOfATypeStays) {
     manager->removeTypeReader("scripted");
     EXPECT_THAT([&] { manager->getTypeReader("scripted"); },
                 testing::ThrowsMessage<std::runtime_error>("can't find a type"));
+}
+
+TEST_F(ContentManager, AReaderReservesOutOfTheRoomHeldForItsRequestOnEveryThreadAndNoOtherDoes) {
+    using base::concurrency::MemoryBudget;
+    MemoryBudget memory(1000);
+    auto held = std::make_shared<MemoryBudget::Held>();
+    ASSERT_TRUE(held->keep(*memory.reserve(300)));
+    const MemoryBudget::Share full = memory.hold(700);
+    std::optional<MemoryBudget::Share> decoded;
+    std::optional<MemoryBudget::Share> finished;
+    std::optional<MemoryBudget::Share> answered;
+    reader->onDecode = [&] { decoded = memory.reserve(100); };
+    reader->onFinish = [&] { finished = memory.reserve(100); };
+    LoadingOption option = request("/a");
+    option.heldRoom = held;
+    EXPECT_FALSE(memory.reserve(100)) << "asked for without it, meanwhile";
+
+    manager->load(option, [&](const auto& result) {
+        delivered.push_back(textOf(result));
+        answered = memory.reserve(50);  // What the answer leads to.
+    });
+    ASSERT_TRUE(pumpUntil(*manager, [&] { return !delivered.empty(); }));
+    EXPECT_THAT(delivered, ElementsAre(kBody));
+    EXPECT_TRUE(decoded) << "on the reader's worker";
+    EXPECT_TRUE(finished) << "as it finishes";
+    EXPECT_FALSE(answered) << "the answer's callback took of the room held for the reading";
+    EXPECT_EQ(held->bytesIn(memory), 100u);
+    EXPECT_EQ(memory.held(), 1000u);
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ public:
     void setCacheDirectory(std::string path) { _cacheDirectory = std::move(path); }
 
     /// Takes the framework's log away from standard error; an empty handler puts it back. The
-    /// handler is called on any thread, one line at a time.
+    /// handler is called on any thread, one line at a time, and may still be called after the
+    /// map views are gone, while their disk caches finish writing, which the process waits for as
+    /// it ends.
     void setLogHandler(LogHandler handler);
 
 private:

@@ -9,6 +9,7 @@ namespace orvex::base::concurrency {
 namespace {
 
 thread_local MemoryBudget::Room tRoom = nullptr;
+thread_local std::weak_ptr<MemoryBudget::Held> tHeld;
 
 /// `a + b`, or the most that the bytes can say where that passes it.
 std::uint64_t sum(std::uint64_t a, std::uint64_t b) {
@@ -27,6 +28,67 @@ MemoryBudget::ForRoom::~ForRoom() {
 
 MemoryBudget::Room MemoryBudget::currentRoom() {
     return tRoom;
+}
+
+bool MemoryBudget::Held::keep(Share share) {
+    if (_isEmpty(share)) {
+        return true;
+    }
+    const std::lock_guard lock(_mutex);
+    for (const Share& each : _shares) {
+        if (!_isEmpty(each) && _memoryOf(share) == _memoryOf(each)) {
+            return false;
+        }
+    }
+    for (Share& each : _shares) {
+        if (_isEmpty(each)) {
+            each = std::move(share);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint64_t MemoryBudget::Held::bytesIn(const MemoryBudget& memory) const {
+    const std::lock_guard lock(_mutex);
+    for (const Share& each : _shares) {
+        if (_isOf(each, memory)) {
+            return each.bytes();
+        }
+    }
+    return 0;
+}
+
+MemoryBudget::Share MemoryBudget::Held::_take(const MemoryBudget& memory, std::uint64_t bytes) {
+    const std::lock_guard lock(_mutex);
+    for (Share& each : _shares) {
+        if (_isOf(each, memory)) {
+            return each.split(bytes);
+        }
+    }
+    return {};
+}
+
+void MemoryBudget::Held::_putBack(Share share) {
+    const std::lock_guard lock(_mutex);
+    for (Share& each : _shares) {
+        if (_memoryOf(each) == _memoryOf(share) && !_isEmpty(share)) {
+            each.join(std::move(share));
+            return;
+        }
+    }
+    // Not held here: it goes back to its memory with `share`.
+}
+
+MemoryBudget::ForHeld::ForHeld(std::weak_ptr<Held> held)
+    : _previous(std::exchange(tHeld, std::move(held))) {}
+
+MemoryBudget::ForHeld::~ForHeld() {
+    tHeld = std::move(_previous);
+}
+
+std::weak_ptr<MemoryBudget::Held> MemoryBudget::currentHeld() {
+    return tHeld;
 }
 
 MemoryBudget::Share::Share(Share&& other) noexcept
@@ -100,24 +162,20 @@ MemoryBudget::RoomHeld MemoryBudget::_find(Room room, Room* counted) const {
     return {.share = 0, .held = _unroomed};
 }
 
-std::uint64_t MemoryBudget::_freeFor(const RoomHeld& room, std::uint64_t claimed,
-                                     std::uint64_t claimedElsewhere) const {
+std::uint64_t MemoryBudget::_freeFor(const RoomHeld& room) const {
     const std::uint64_t budget = this->budget();
-    const std::uint64_t held = sum(room.held, claimed);
-    const std::uint64_t ownLeft = room.share > held ? room.share - held : 0;
-    // The pool is what the shares leave of the budget; what passes them takes it, this room's
-    // with its claims, and what is claimed elsewhere too.
+    const std::uint64_t ownLeft = room.share > room.held ? room.share - room.held : 0;
+    // The pool is what the shares leave of the budget; what passes them takes it.
     const std::uint64_t pool = budget > _shares ? budget - _shares : 0;
-    const std::uint64_t over = held > room.share ? held - room.share : 0;
-    const std::uint64_t pooled = sum(sum(_pooled - _over(room), over), claimedElsewhere);
-    return sum(ownLeft, pool > pooled ? pool - pooled : 0);
+    return sum(ownLeft, pool > _pooled ? pool - _pooled : 0);
 }
 
-std::uint64_t MemoryBudget::freeFor(Room room, std::uint64_t claimed,
-                                    std::uint64_t claimedElsewhere) const {
+std::uint64_t MemoryBudget::freeFor(Room room) const {
+    const std::shared_ptr<Held> held = tHeld.lock();
+    const std::uint64_t ownHeld = held ? held->bytesIn(*this) : 0;
     const std::lock_guard lock(_mutex);
     Room counted = nullptr;
-    return _freeFor(_find(room, &counted), claimed, claimedElsewhere);
+    return sum(_freeFor(_find(room, &counted)), ownHeld);
 }
 
 std::uint64_t MemoryBudget::heldIn(Room room) const {
@@ -152,10 +210,31 @@ void MemoryBudget::_count(Room room, std::uint64_t bytes) {
 }
 
 std::optional<MemoryBudget::Share> MemoryBudget::reserve(std::uint64_t bytes, Room room) {
+    const std::shared_ptr<Held> held = tHeld.lock();
+    if (!held) {
+        return _reserve(bytes, room);
+    }
+    Share taken = held->_take(*this, bytes);
+    if (_isEmpty(taken)) {
+        return _reserve(bytes, room);
+    }
+    if (taken.bytes() == bytes) {
+        return taken;
+    }
+    auto rest = _reserve(bytes - taken.bytes(), room);
+    if (!rest) {
+        held->_putBack(std::move(taken));
+        return std::nullopt;
+    }
+    rest->join(std::move(taken));
+    return rest;
+}
+
+std::optional<MemoryBudget::Share> MemoryBudget::_reserve(std::uint64_t bytes, Room room) {
     const std::lock_guard lock(_mutex);
     Room counted = nullptr;
     const RoomHeld held = _find(room, &counted);
-    if (bytes > _freeFor(held, 0, 0)) {
+    if (bytes > _freeFor(held)) {
         return std::nullopt;
     }
     _count(counted, bytes);

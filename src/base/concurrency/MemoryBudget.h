@@ -1,11 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -77,12 +79,56 @@ public:
     /// The room of this thread's innermost `ForRoom`, or none.
     static Room currentRoom();
 
+    /// Room held ahead in one or more memories for one piece of work, such as a tile that is
+    /// asked for again once the room that it lacked came back: nothing else reserves it
+    /// meanwhile, and what a thread reserves while it works for that piece (`ForHeld`) comes out
+    /// of it first. What is left goes back when the last owner lets it go. Any thread.
+    class Held {
+    public:
+        Held() = default;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+        /// Keeps `share` for the work, beside what is held in the other memories; false where
+        /// it holds some of that memory already, or of as many memories as it may.
+        bool keep(Share share);
+
+        /// What is held in `memory` now.
+        std::uint64_t bytesIn(const MemoryBudget& memory) const;
+
+    private:
+        friend class MemoryBudget;
+        /// Up to `bytes` of what is held in `memory`, as a share of their own.
+        Share _take(const MemoryBudget& memory, std::uint64_t bytes);
+        /// Takes back what `_take` gave, which found no use.
+        void _putBack(Share share);
+
+        mutable std::mutex _mutex;
+        std::array<Share, 4> _shares;
+    };
+
+    /// Has what this thread reserves come first out of `held`, while it lasts, until the scope
+    /// goes. Scopes nest.
+    class ForHeld {
+    public:
+        explicit ForHeld(std::weak_ptr<Held> held);
+        ForHeld(const ForHeld&) = delete;
+        ForHeld& operator=(const ForHeld&) = delete;
+        ~ForHeld();
+
+    private:
+        std::weak_ptr<Held> _previous;
+    };
+
+    /// The room held for this thread's innermost `ForHeld`, or none.
+    static std::weak_ptr<Held> currentHeld();
+
     explicit MemoryBudget(std::uint64_t budget) : _budget(budget) {}
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
 
     /// A share of `bytes` in `room` if its share keeps them, or else the pool: nothing if neither.
-    /// Allocates nothing.
+    /// What the thread's `ForHeld` holds in this memory is taken first. Allocates nothing.
     std::optional<Share> reserve(std::uint64_t bytes, Room room);
     std::optional<Share> reserve(std::uint64_t bytes) { return reserve(bytes, currentRoom()); }
 
@@ -110,10 +156,9 @@ public:
     std::uint64_t heldIn(Room room) const;
     std::uint64_t shareOf(Room room) const;
 
-    /// What `room` could reserve now, were `claimed` more held in it and `claimedElsewhere` more
-    /// in the pool: what is left of its share, and of the pool.
-    std::uint64_t freeFor(Room room, std::uint64_t claimed = 0,
-                          std::uint64_t claimedElsewhere = 0) const;
+    /// What `room` could reserve now: what is left of its share, and of the pool, and what the
+    /// thread's `ForHeld` holds in this memory.
+    std::uint64_t freeFor(Room room) const;
 
     /// Whether `bytes` more would find room now, in the thread's room.
     bool hasRoomFor(std::uint64_t bytes) const { return bytes <= freeFor(currentRoom()); }
@@ -138,8 +183,15 @@ private:
     }
     /// The held and share of `room`, or of the bytes of no view's (share 0); with `_mutex`.
     RoomHeld _find(Room room, Room* counted) const;
-    std::uint64_t _freeFor(const RoomHeld& room, std::uint64_t claimed,
-                           std::uint64_t claimedElsewhere) const;
+    std::uint64_t _freeFor(const RoomHeld& room) const;
+    /// Whether `share` is of `memory`, and whether it is of any.
+    static bool _isOf(const Share& share, const MemoryBudget& memory) {
+        return share._memory == &memory;
+    }
+    static bool _isEmpty(const Share& share) { return share._memory == nullptr; }
+    static const MemoryBudget* _memoryOf(const Share& share) { return share._memory; }
+    /// `reserve` past what is held for the thread.
+    std::optional<Share> _reserve(std::uint64_t bytes, Room room);
     /// Count and uncount bytes in a room, with `_mutex` held.
     void _count(Room room, std::uint64_t bytes);
     void _uncount(std::uint64_t bytes, Room room);

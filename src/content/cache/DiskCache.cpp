@@ -2,10 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "base/command/Command.h"
@@ -102,11 +109,161 @@ std::uint64_t DiskCache::Changes::diskBytes() const {
     return bytes;
 }
 
+namespace {
+
+/// The caches that are being closed aside, each on its thread.
+///
+/// A wait returns once every closing begun before it has ended, whoever joins its thread: a cache
+/// made while another wait is under way opens the index after those closings too. Never destroyed,
+/// so that a thread still waiting as the process ends waits on something sound; the process's end
+/// waits for the closings (`JoinAtExit`). A forked child has none of the parent's threads, so it
+/// forgets their closings and waits for none of them.
+class Closings {
+public:
+    static Closings& process() {
+        alignas(Closings) static std::byte storage[sizeof(Closings)];
+        static Closings& instance = *new (storage) Closings;
+        return instance;
+    }
+
+    Closings(const Closings&) = delete;
+    Closings& operator=(const Closings&) = delete;
+
+    /// False, with nothing done, once the process has waited for its closings as it ends: no one
+    /// would wait for a thread started then.
+    bool close(std::shared_ptr<DiskCache> cache) {
+        const std::lock_guard lock(_mutex);
+        if (_isEnding) {
+            return false;
+        }
+        _reapEnded();
+        // The room first, so that a thread once started is always kept to be joined.
+        _closings.reserve(_closings.size() + 1);
+        auto ended = std::make_shared<bool>(false);
+        std::thread thread([this, cache = std::move(cache), ended]() mutable {
+            closeNow(*cache);
+            cache.reset();
+            const std::lock_guard endLock(_mutex);
+            *ended = true;
+            _ended.notify_all();
+        });
+        _closings.push_back({std::move(thread), std::move(ended), _begun++});
+        return true;
+    }
+
+    /// With `asTheProcessEnds`, every cache closed aside after it is closed where it is let go of.
+    void waitForAll(bool asTheProcessEnds = false) {
+        std::unique_lock lock(_mutex);
+        _isEnding = _isEnding || asTheProcessEnds;
+        const std::uint64_t begun = _begun;
+        _ended.wait(lock, [&] {
+            return std::ranges::none_of(_closings, [&](const Closing& closing) {
+                return closing.order < begun && !*closing.ended;
+            });
+        });
+        _reapEnded();
+    }
+
+    static void closeNow(DiskCache& cache) noexcept {
+        try {
+            cache.flush();
+        } catch (const std::exception& error) {
+            log2Error(kCacheTag, "the disk cache could not be flushed as it closed: %s",
+                      error.what());
+        }
+        cache.release();
+    }
+
+private:
+    struct Closing {
+        std::thread thread;
+        std::shared_ptr<bool> ended;  // Guarded by `_mutex`.
+        std::uint64_t order = 0;
+    };
+
+    Closings() { ::pthread_atfork(&_beforeFork, &_afterForkInParent, &_afterForkInChild); }
+
+    static void _beforeFork() { process()._mutex.lock(); }
+    static void _afterForkInParent() { process()._mutex.unlock(); }
+
+    /// Only the forking thread goes on in the child: the closings' threads are not there to be
+    /// joined. It took the lock before the fork, so it lets go of it; the condition is taken
+    /// afresh, as it may count waiters that are not there.
+    static void _afterForkInChild() {
+        Closings& closings = process();
+        for (Closing& closing : closings._closings) {
+            // Forgotten, neither joined nor detached: its thread is the parent's.
+            new (&closing.thread) std::thread();
+        }
+        closings._closings.clear();
+        new (&closings._ended) std::condition_variable();
+        closings._mutex.unlock();
+    }
+
+    /// Under the mutex. The threads joined here have ended their closing; each only returns.
+    void _reapEnded() {
+        const auto ended = std::ranges::partition(
+            _closings, [](const Closing& closing) { return !*closing.ended; });
+        for (auto closing = ended.begin(); closing != ended.end(); ++closing) {
+            closing->thread.join();
+        }
+        _closings.erase(ended.begin(), ended.end());
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _ended;
+    std::vector<Closing> _closings;
+    std::uint64_t _begun = 0;
+    bool _isEnding = false;
+};
+
+/// The process waits, as it ends, for the caches closed aside: what they confirmed is committed.
+/// Made before `main`, so that it is destroyed after every static made on the way, which a closing
+/// may still use. A cache let go of after it, by a static destroyed later, is closed right there.
+struct JoinAtExit {
+    JoinAtExit() { Closings::process(); }
+    JoinAtExit(const JoinAtExit&) = delete;
+    JoinAtExit& operator=(const JoinAtExit&) = delete;
+    ~JoinAtExit() { Closings::process().waitForAll(/*asTheProcessEnds=*/true); }
+};
+
+const JoinAtExit joinAtExit;
+
+/// The index, once the caches closed aside have let go of it: what they commit is then found, and
+/// the sweep at the start takes none of their bodies.
+std::shared_ptr<DiskCacheDao> indexAfterClosings() {
+    Closings::process().waitForAll();
+    return DiskCacheDao::GetInstance();
+}
+
+}  // namespace
+
+void DiskCache::CloseAside(std::shared_ptr<DiskCache> cache) {
+    if (!cache) {
+        return;
+    }
+    try {
+        if (!Closings::process().close(cache)) {
+            // The process has ended its wait for the closings: a statics' destructor lets go.
+            Closings::closeNow(*cache);
+        }
+    } catch (const std::exception& error) {
+        // No thread or no memory for one: closed here, as a release always was.
+        log2Error(kCacheTag, "the disk cache is closed on the thread that lets go of it: %s",
+                  error.what());
+        Closings::closeNow(*cache);
+    }
+}
+
+void DiskCache::WaitForClosings() {
+    Closings::process().waitForAll();
+}
+
 DiskCache::DiskCache(const std::string& cacheDirectory, const std::string& rootPath,
                      DiskCacheSpec size)
     : _files(cacheDirectory, kBodiesFolder),
       _buffer(bufferCapacity(size)),
-      _dao(DiskCacheDao::GetInstance()) {
+      _dao(indexAfterClosings()) {
     ++InstanceCount;
     _isInitialized = _initialize(cacheDirectory, rootPath);
     _worker.start();

@@ -110,6 +110,17 @@ public:
     /// Stops the worker and lets go of the index, for good. What has not been flushed is lost.
     void release();
 
+    /// Flushes and releases the cache on a thread of its own, so that whoever lets go of it, such
+    /// as a stop, waits for no disk: a busy one can take seconds to write the bodies that wait.
+    /// Where no thread can be had, on the calling thread. Caches made later wait for it before
+    /// they open the index, and the process waits for it as it ends; a child forked meanwhile
+    /// waits for none of the parent's closings.
+    static void CloseAside(std::shared_ptr<DiskCache> cache);
+
+    /// Returns when every cache closed aside before the call has been released, whichever thread
+    /// joins its closing.
+    static void WaitForClosings();
+
     /// The committed rows of the type; -1 when the index is closed.
     std::int32_t getCacheEntitiesCount(DiskCacheType type) const;
 

@@ -16,17 +16,21 @@ using node::shape::RoomShortfall;
 
 class RoomClaims::Claim {
 public:
-    Claim(RoomClaims& claims, std::uint64_t ticket, const RoomShortfall& bytes, const void* room)
-        : _claims(claims), _ticket(ticket), _bytes(bytes), _room(room) {}
+    Claim(RoomClaims& claims, std::uint64_t ticket, const RoomShortfall& bytes,
+          std::shared_ptr<base::concurrency::MemoryBudget::Held> held)
+        : _claims(claims), _ticket(ticket), _bytes(bytes), _held(std::move(held)) {}
     Claim(const Claim&) = delete;
     Claim& operator=(const Claim&) = delete;
-    ~Claim() { _claims._giveBack(_ticket, _bytes, _room); }
+    ~Claim() { _claims._giveBack(_ticket, _bytes); }
+
+    const std::shared_ptr<base::concurrency::MemoryBudget::Held>& held() const { return _held; }
 
 private:
     RoomClaims& _claims;
     const std::uint64_t _ticket;
     const RoomShortfall _bytes;
-    const void* const _room;
+    /// What is left of the room held, which goes back after the claims count it gone.
+    const std::shared_ptr<base::concurrency::MemoryBudget::Held> _held;
 };
 
 RoomClaims::Place::Place(Place&& other) noexcept
@@ -72,6 +76,8 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
                                                      const RoomShortfall& shortfall,
                                                      const Rank& rank) {
     const auto now = base::toolkit::Clock::SteadyNow();
+    // The free room, not what is held for this thread's own work.
+    const base::concurrency::MemoryBudget::ForHeld free({});
     const std::lock_guard lock(_mutex);
     const auto waiter = _waiters.find(place._ticket);
     if (waiter == _waiters.end() || waiter->second.isClaimed) {
@@ -88,18 +94,41 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
         return nullptr;
     }
     const RoomShortfall& bytes = waiter->second.shortfall;
-    auto claim = std::make_shared<Claim>(*this, place._ticket, bytes, rank.room);
-    const auto add = [&](RoomShortfall& to) {
-        to.meshBytes += bytes.meshBytes;
-        to.pictureBytes += bytes.pictureBytes;
-        to.labelBytes += bytes.labelBytes;
-    };
-    if (rank.room) {
-        add(_claimedIn[rank.room]);
+    auto held = _hold(bytes, rank.room);
+    if (!held) {
+        return nullptr;  // Taken meanwhile by a tile that reserved without a claim.
     }
-    add(_claimed);
+    auto claim = std::make_shared<Claim>(*this, place._ticket, bytes, std::move(held));
+    _claimed.meshBytes += bytes.meshBytes;
+    _claimed.pictureBytes += bytes.pictureBytes;
+    _claimed.labelBytes += bytes.labelBytes;
     waiter->second.isClaimed = true;
     return claim;
+}
+
+std::weak_ptr<base::concurrency::MemoryBudget::Held> RoomClaims::heldBy(
+    const std::shared_ptr<Claim>& claim) {
+    return claim ? claim->held() : nullptr;
+}
+
+std::shared_ptr<base::concurrency::MemoryBudget::Held> RoomClaims::_hold(const RoomShortfall& bytes,
+                                                                         const void* room) {
+    using base::concurrency::MemoryBudget;
+    auto held = std::make_shared<MemoryBudget::Held>();
+    for (const auto& [memory, count] :
+         {std::pair<MemoryBudget*, std::uint64_t>{&_meshes, bytes.meshBytes},
+          {&_pictures, bytes.pictureBytes},
+          {&_labels, bytes.labelBytes}}) {
+        if (count == 0) {
+            continue;
+        }
+        auto share = memory->reserve(count, room);
+        if (!share) {
+            return nullptr;  // What the others reserved goes back with `held`.
+        }
+        held->keep(std::move(*share));
+    }
+    return held;
 }
 
 bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
@@ -165,20 +194,11 @@ void RoomClaims::_leave(std::uint64_t ticket) {
     _waiters.erase(ticket);
 }
 
-void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes, const void* room) {
+void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes) {
     const std::lock_guard lock(_mutex);
-    const auto take = [&](RoomShortfall& from) {
-        from.meshBytes -= bytes.meshBytes;
-        from.pictureBytes -= bytes.pictureBytes;
-        from.labelBytes -= bytes.labelBytes;
-    };
-    take(_claimed);
-    if (const auto in = room ? _claimedIn.find(room) : _claimedIn.end(); in != _claimedIn.end()) {
-        take(in->second);
-        if (in->second.isWhole()) {
-            _claimedIn.erase(in);
-        }
-    }
+    _claimed.meshBytes -= bytes.meshBytes;
+    _claimed.pictureBytes -= bytes.pictureBytes;
+    _claimed.labelBytes -= bytes.labelBytes;
     if (const auto waiter = _waiters.find(ticket); waiter != _waiters.end()) {
         waiter->second.isClaimed = false;
     }
@@ -186,55 +206,36 @@ void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes, con
 
 namespace {
 
-/// What of `bytes` more the room of `room` lacks in `memory`, beside `own` claimed in it and
-/// `elsewhere` claimed in other rooms.
+/// What of `bytes` more the room of `room` lacks in `memory`.
 std::uint64_t lacked(const base::concurrency::MemoryBudget& memory, const void* room,
-                     std::uint64_t own, std::uint64_t elsewhere, std::uint64_t bytes) {
+                     std::uint64_t bytes) {
     if (bytes == 0) {
         return 0;
     }
-    const std::uint64_t free = memory.freeFor(room, own, elsewhere);
+    const std::uint64_t free = memory.freeFor(room);
     return bytes - std::min(bytes, free);
 }
 
 }  // namespace
 
-std::pair<RoomShortfall, RoomShortfall> RoomClaims::_claimsOf(const void* room) const {
-    RoomShortfall own;
-    if (const auto in = room ? _claimedIn.find(room) : _claimedIn.end(); in != _claimedIn.end()) {
-        own = in->second;
-    }
-    return {own,
-            {.meshBytes = _claimed.meshBytes - own.meshBytes,
-             .pictureBytes = _claimed.pictureBytes - own.pictureBytes,
-             .labelBytes = _claimed.labelBytes - own.labelBytes}};
-}
-
 RoomShortfall RoomClaims::lackOf(const RoomShortfall& shortfall, const void* room) const {
+    const base::concurrency::MemoryBudget::ForHeld free({});
     const std::lock_guard lock(_mutex);
-    const auto [own, elsewhere] = _claimsOf(room);
-    return {
-        .meshBytes = lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes, shortfall.meshBytes),
-        .pictureBytes = lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes,
-                               shortfall.pictureBytes),
-        .labelBytes =
-            lacked(_labels, room, own.labelBytes, elsewhere.labelBytes, shortfall.labelBytes)};
+    return {.meshBytes = lacked(_meshes, room, shortfall.meshBytes),
+            .pictureBytes = lacked(_pictures, room, shortfall.pictureBytes),
+            .labelBytes = lacked(_labels, room, shortfall.labelBytes)};
 }
 
 bool RoomClaims::_fits(const RoomShortfall& bytes, const void* room) const {
-    const auto [own, elsewhere] = _claimsOf(room);
-    return lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes, bytes.meshBytes) == 0 &&
-           lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes, bytes.pictureBytes) ==
-               0 &&
-           lacked(_labels, room, own.labelBytes, elsewhere.labelBytes, bytes.labelBytes) == 0;
+    return lacked(_meshes, room, bytes.meshBytes) == 0 &&
+           lacked(_pictures, room, bytes.pictureBytes) == 0 &&
+           lacked(_labels, room, bytes.labelBytes) == 0;
 }
 
 void RoomClaims::_noteShortageOf(const RoomShortfall& bytes, const void* room) {
-    const auto [own, elsewhere] = _claimsOf(room);
-    if (lacked(_meshes, room, own.meshBytes, elsewhere.meshBytes, bytes.meshBytes) > 0) {
+    if (lacked(_meshes, room, bytes.meshBytes) > 0) {
         _meshes.noteShortage();
-    } else if (lacked(_pictures, room, own.pictureBytes, elsewhere.pictureBytes,
-                      bytes.pictureBytes) > 0) {
+    } else if (lacked(_pictures, room, bytes.pictureBytes) > 0) {
         _pictures.noteShortage();
     } else {
         _labels.noteShortage();

@@ -7,11 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "scene/node/shape/IShape.h"
-
-namespace orvex::base::concurrency {
-class MemoryBudget;
-}
 
 namespace orvex::scene::layer {
 
@@ -28,7 +25,10 @@ struct RoomRank {
 /// process are asked for again, shared by every layer of every view. Judged against the free room
 /// alone, each waiting tile would see the same room, be built, be refused again and be asked for
 /// again for ever; so a tile that is asked for again first claims the room that it lacked, and
-/// holds the claim until its answer comes, and what is claimed is no longer free for the next tile.
+/// holds the claim until its answer comes. What is claimed is held in the budgets for that asking
+/// (`MemoryBudget::Held`): no other tile, asked for the first time or again, takes it meanwhile,
+/// and what the tile's reading reserves comes out of it, so that a claimed tile is built once its
+/// room is there and is not refused for the same lack again.
 /// Among the tiles that the free room would take, the turns go by how long each view's tiles have
 /// waited, so that no layer or view keeps the room that comes back for itself, and each view's
 /// turns to its tiles nearest the camera first (its own ranks, `Rank`): the view whose tile has
@@ -82,12 +82,17 @@ public:
     std::shared_ptr<Claim> claim(const Place& place, const node::shape::RoomShortfall& shortfall,
                                  const Rank& rank = {});
 
+    /// The room that `claim` holds, for the reading of its tile to reserve in (`ForHeld`); none
+    /// for no claim.
+    static std::weak_ptr<base::concurrency::MemoryBudget::Held> heldBy(
+        const std::shared_ptr<Claim>& claim);
+
     /// How long a waiting tile keeps its turn without being looked for.
     static constexpr std::chrono::milliseconds kTurnKept{2000};
 
-    /// What of `shortfall` the room neither held nor claimed lacks, in bytes of each kind, for a
-    /// tile of `room` (its share's and the pool's): all 0 where it fits, and a claim that failed
-    /// then waited for its turn alone.
+    /// What of `shortfall` the free room lacks (what claims hold is held), in bytes of each kind,
+    /// for a tile of `room` (its share's and the pool's): all 0 where it fits, and a claim that
+    /// failed then waited for its turn alone.
     node::shape::RoomShortfall lackOf(const node::shape::RoomShortfall& shortfall,
                                       const void* room = nullptr) const;
 
@@ -110,10 +115,10 @@ private:
     bool _isTurnOfAnother(std::uint64_t ticket, std::chrono::steady_clock::time_point lately) const;
 
     void _leave(std::uint64_t ticket);
-    void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes, const void* room);
-    /// What is claimed for tiles of `room`, and elsewhere.
-    std::pair<node::shape::RoomShortfall, node::shape::RoomShortfall> _claimsOf(
-        const void* room) const;
+    void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes);
+    /// Holds `bytes` in the budgets, in `room`: null where one has no room for them.
+    std::shared_ptr<base::concurrency::MemoryBudget::Held> _hold(
+        const node::shape::RoomShortfall& bytes, const void* room);
     bool _fits(const node::shape::RoomShortfall& bytes, const void* room) const;
     void _noteShortageOf(const node::shape::RoomShortfall& bytes, const void* room);
 
@@ -124,7 +129,6 @@ private:
     std::map<std::uint64_t, Waiter> _waiters;  // By ticket, which is the order of waiting.
     std::uint64_t _nextTicket = 1;
     node::shape::RoomShortfall _claimed;
-    std::map<const void*, node::shape::RoomShortfall> _claimedIn;  ///< By room.
 };
 
 }  // namespace orvex::scene::layer

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -179,6 +180,46 @@ TEST_F(Rooms, AThreadCountsInTheRoomOfItsScope) {
     }
     EXPECT_EQ(MemoryBudget::currentRoom(), nullptr);
     EXPECT_EQ(memory.heldIn(a), 5u);
+}
+
+TEST_F(Rooms, RoomHeldForAPieceOfWorkIsReservedFirstByItsThreadsAndByNoOther) {
+    // The budget of 200 full but for the 60 held for one piece of work.
+    auto held = std::make_shared<MemoryBudget::Held>();
+    ASSERT_TRUE(held->keep(*memory.reserve(60, a)));
+    EXPECT_FALSE(held->keep(*memory.reserve(1, a))) << "one share a memory";
+    std::optional<MemoryBudget::Share> rest = memory.reserve(140, b);
+    ASSERT_TRUE(rest);
+
+    EXPECT_FALSE(memory.reserve(1, a)) << "no other takes what is held";
+    std::optional<MemoryBudget::Share> first;
+    std::optional<MemoryBudget::Share> second;
+    {
+        EXPECT_EQ(memory.freeFor(a), 0u);
+        const MemoryBudget::ForHeld forWork(held);
+        EXPECT_EQ(memory.freeFor(a), 60u) << "what is held for the thread is free for it";
+        EXPECT_FALSE(memory.reserve(61, a)) << "past what is held and free";
+        EXPECT_EQ(held->bytesIn(memory), 60u) << "what it found no use for is held still";
+        first = memory.reserve(40, a);
+        std::thread([&] { EXPECT_FALSE(memory.reserve(20, a)) << "nor another thread"; }).join();
+        rest->split(30);  // 30 free beside the 20 held: the work takes both.
+        second = memory.reserve(50, a);
+    }
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->bytes() + second->bytes(), 90u);
+    EXPECT_EQ(held->bytesIn(memory), 0u);
+    EXPECT_EQ(memory.held(), 200u);
+    EXPECT_EQ(memory.heldIn(a), 90u);
+
+    // What the work leaves goes back with the holding.
+    first.reset();
+    held = std::make_shared<MemoryBudget::Held>();
+    ASSERT_TRUE(held->keep(*memory.reserve(40, a)));
+    const std::weak_ptr<MemoryBudget::Held> gone = held;
+    held.reset();
+    const MemoryBudget::ForHeld forWork(gone);
+    EXPECT_EQ(memory.held(), 160u);
+    EXPECT_TRUE(memory.reserve(40, a));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +90,19 @@ std::string get(DiskCache& cache, const std::string& key) {
     const DiskCacheItem item = cache.getCache(key);
     return item.data ? std::string(item.data->asText()) : "";
 }
+
+/// Lets go of its cache as the process ends. Made before `main`, before the library's statics as
+/// the program is linked, so destroyed after them.
+struct LetGoAtExit {
+    LetGoAtExit() = default;
+    LetGoAtExit(const LetGoAtExit&) = delete;
+    LetGoAtExit& operator=(const LetGoAtExit&) = delete;
+    ~LetGoAtExit() { DiskCache::CloseAside(std::move(cache)); }
+
+    std::shared_ptr<DiskCache> cache;
+};
+
+LetGoAtExit letGoAtExit;
 
 class DiskCacheTest : public testing::Test {
 protected:
@@ -408,6 +423,135 @@ TEST_F(DiskCacheTest, ARowGoesOnlyWhenItsOwnFileIsMissing) {
     cache->flush();
     EXPECT_EQ(keys(), "/moved");
     EXPECT_EQ(files().size(), 1u);
+}
+
+/// A cache closed aside whose commit waits, while the lock of the cache's files is held, until
+/// `letGo` is called.
+class HeldClosing {
+public:
+    HeldClosing(const std::string& directory, const std::string& key, std::string_view body) {
+        auto cache = std::make_shared<DiskCache>(directory + "/", "", DiskCacheSpec::Low);
+        put(*cache, key, body);
+        // Taken once the cache is open: a cache takes its index's lock before the files' lock.
+        _fileLock.lock();
+        DiskCache::CloseAside(std::move(cache));
+    }
+
+    void letGo() {
+        _letGo = true;
+        _fileLock.unlock();
+    }
+    bool isLetGo() const { return _letGo; }
+
+private:
+    std::unique_lock<std::recursive_mutex> _fileLock{DiskCacheFiles::FileAccessLock,
+                                                     std::defer_lock};
+    std::atomic<bool> _letGo{false};
+};
+
+// A host's engine that goes among the statics as the process ends, after the process has waited
+// for the closings: its cache is closed right there, and what it confirmed is found after it.
+TEST_F(DiskCacheTest, ACacheLetGoOfAsTheProcessEndsIsClosedThere) {
+    cache.reset();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(120);
+        letGoAtExit.cache =
+            std::make_shared<DiskCache>(directory.path() + "/", "", DiskCacheSpec::Low);
+        put(*letGoAtExit.cache, "/kept", "body");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    cache = openCache(directory.path());
+    EXPECT_EQ(get(*cache, "/kept"), "body");
+}
+
+// Memory that runs out as a cache is handed to its closing: it is closed on the thread that lets
+// go of it, once, with one line, and what it confirmed is found after it.
+TEST_F(DiskCacheTest, ACacheThatCannotBeClosedAsideIsClosedWhereItIsLetGoOf) {
+    cache.reset();
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        const std::string key = "/kept" + std::to_string(allowed);
+        auto closing = std::make_shared<DiskCache>(directory.path() + "/", "", DiskCacheSpec::Low);
+        put(*closing, key, "body");
+        log.clear();
+        {
+            const test::FailingAllocation failing(allowed);
+            DiskCache::CloseAside(std::move(closing));
+            failed = test::FailingAllocation::hasFailed();
+        }
+        if (failed) {
+            EXPECT_TRUE(log.contains("closed on the thread that lets go of it")) << allowed;
+        }
+        DiskCache::WaitForClosings();
+        EXPECT_EQ(std::ranges::count_if(
+                      log.lines(), [](const std::string& line) { return line.starts_with("[E]"); }),
+                  failed ? 1 : 0)
+            << allowed;
+        cache = openCache(directory.path());
+        EXPECT_EQ(get(*cache, key), "body") << allowed;
+        cache.reset();
+    }
+}
+
+// Two starts at once after a stop: each waits for the closing, not only the one that joins its
+// thread, so that neither opens the index before what the closing confirmed is committed.
+TEST_F(DiskCacheTest, EveryWaitForTheClosingsReturnsOnlyOnceTheyHaveEnded) {
+    cache.reset();
+    HeldClosing closing(directory.path(), "/kept", "body");
+
+    std::atomic<bool> firstSawItEnded{false};
+    std::atomic<bool> secondSawItEnded{false};
+    std::thread first([&] {
+        DiskCache::WaitForClosings();
+        firstSawItEnded = closing.isLetGo();
+    });
+    // A moment for the first wait to take the closing; neither wait may return before it ends,
+    // whichever comes first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::thread second([&] {
+        DiskCache::WaitForClosings();
+        secondSawItEnded = closing.isLetGo();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    closing.letGo();
+    first.join();
+    second.join();
+
+    EXPECT_TRUE(firstSawItEnded);
+    EXPECT_TRUE(secondSawItEnded);
+    cache = openCache(directory.path());
+    EXPECT_EQ(get(*cache, "/kept"), "body");
+}
+
+// A child forked while a cache is being closed aside has none of the parent's threads: it waits
+// for none of them, as it ends or as it opens a cache, and the parent's closing goes on.
+TEST_F(DiskCacheTest, AForkedChildWaitsForNoneOfTheParentsClosings) {
+    cache.reset();
+    HeldClosing closing(directory.path(), "/kept", "body");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only where the child would wait for good.
+        ::alarm(120);
+        DiskCache::WaitForClosings();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    closing.letGo();
+    DiskCache::WaitForClosings();
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    cache = openCache(directory.path());
+    EXPECT_EQ(get(*cache, "/kept"), "body");
 }
 
 TEST_F(DiskCacheTest, ClearForgetsEverythingAndCachingGoesOn) {

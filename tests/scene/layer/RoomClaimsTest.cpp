@@ -114,5 +114,43 @@ TEST_F(Claims, EachViewsTurnsGoToItsNearestTilesAndTheViewsTakeThemInTheOrderOfW
     EXPECT_TRUE(claims.claim(far, {.meshBytes = 100}, {.view = &one, .distance = 0.5}));
 }
 
+TEST_F(Claims, TheRoomThatAClaimWaitsForIsHeldForItsTileAloneWhichFindsItWhenItIsBuilt) {
+    std::optional<base::concurrency::MemoryBudget::Share> full = meshes.hold(1000);
+    const RoomClaims::Place waiting = claims.wait({.meshBytes = 300});
+    EXPECT_FALSE(claims.claim(waiting, {.meshBytes = 300}));
+    full->split(300);  // Room comes back.
+    auto claim = claims.claim(waiting, {.meshBytes = 300});
+    ASSERT_TRUE(claim);
+
+    // A tile asked for the first time, and one asked for again after it, take none of it.
+    const std::optional<base::concurrency::MemoryBudget::Share> first = meshes.reserve(100);
+    EXPECT_FALSE(first) << "a tile asked for the first time took the claimed room";
+    {
+        const RoomClaims::Place farther = claims.wait({.meshBytes = 100});
+        EXPECT_FALSE(claims.claim(farther, {.meshBytes = 100}));
+    }
+
+    // The claimed tile, built, finds the room and keeps it once its answer has come.
+    std::optional<base::concurrency::MemoryBudget::Share> built;
+    {
+        const base::concurrency::MemoryBudget::ForHeld forTile(RoomClaims::heldBy(claim));
+        built = meshes.reserve(300);
+    }
+    ASSERT_TRUE(built) << "the claimed tile was refused";
+    claim.reset();
+    EXPECT_EQ(claims.claimed().meshBytes, 0u);
+    EXPECT_EQ(meshes.held(), 1000u);
+    EXPECT_FALSE(meshes.reserve(1));
+
+    // What a claim did not use goes back with it.
+    built->split(200);
+    const RoomClaims::Place next = claims.wait({.meshBytes = 150});
+    claim = claims.claim(next, {.meshBytes = 150});
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(meshes.held(), 950u);
+    claim.reset();
+    EXPECT_EQ(meshes.held(), 800u);
+}
+
 }  // namespace
 }  // namespace orvex::scene::layer

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <system_error>
 
+#include "content/cache/DiskCache.h"
+
 namespace orvex::test {
 namespace {
 
@@ -37,6 +39,9 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments,
 }
 
 ChildProcess ChildProcess::RerunTest(const std::string& role) {
+    // The caches that this process let go of are closed after their release: the child opens
+    // the same index once they have.
+    content::cache::DiskCache::WaitForClosings();
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test.test_suite_name()) + "." + test.name();
     return ChildProcess({"/proc/self/exe", "--gtest_brief=1", "--gtest_filter=" + name},

@@ -73,7 +73,8 @@ void LayerPolicyBase::_askAgain(TileRequests& requests, const TileKey& key,
         return;
     }
     content::IContentManager& manager = *_layer->getContentManager();
-    const content::LoadingOption option = _layer->makeLoadingOption(key);
+    content::LoadingOption option = _layer->makeLoadingOption(key);
+    option.heldRoom = RoomClaims::heldBy(claim);  // Its reading is built in the room claimed.
     manager.forgetMemoryCache(option.uri);
     auto held = std::make_shared<std::shared_ptr<RoomClaim>>(claim);
     requests.start(manager, option, [onShape = std::move(onShape), held](const auto& answer) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -81,6 +82,17 @@ protected:
         const auto [nearest, farthest] = std::ranges::minmax_element(
             keys, {}, [&](const TileKey& key) { return cover().distanceOf(key); });
         return {*nearest, *farthest};
+    }
+
+    /// The bytes of a mesh that finds no room in the view below.
+    static constexpr std::uint64_t kLacked = 1000;
+
+    graphics::buffer::MeshMemory& meshes() { return graphics::buffer::MeshMemory::process(); }
+
+    /// Holds all the view's room in the meshes' budget but `free` bytes, as the tiles of another
+    /// layer would.
+    std::optional<base::concurrency::MemoryBudget::Share> leaveFree(std::uint64_t free) {
+        return std::optional(meshes().hold(meshes().freeFor(room()) - free, room()));
     }
 
     void deliverAllBut(FedLayer& tiles, const TileKey& slow) {
@@ -181,9 +193,7 @@ TEST_P(LoadingPolicy, AStillCameraRequestsNothingNotEvenAFailedTile) {
 TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTheCameraRests) {
     goTo(13);
     FedLayer tiles = add(GetParam().make({}));
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
+    auto others = leaveFree(kLacked - 1);
     deliverAllBut(tiles, kLastChild);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
     _map.draw();
@@ -209,6 +219,40 @@ TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTh
     EXPECT_EQ(tiles.content().requests().size(), requestCount + 1);
 }
 
+TEST_P(LoadingPolicy, ATileAskedForAgainIsReadInTheRoomThatItClaimedWhichNoOtherTileTakes) {
+    using base::concurrency::MemoryBudget;
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    auto& memory = meshes();
+    auto others = leaveFree(kLacked - 1);
+    deliverAllBut(tiles, kLastChild);
+    tiles.deliver(kLastChild, {.meshBytes = kLacked});
+    _map.draw();
+    _map.draw();
+
+    // Just the room that it lacked comes back.
+    others.reset();
+    others = leaveFree(kLacked);
+    _map.draw();
+    _map.draw();
+    ASSERT_THAT(tiles.pending(), ElementsAre(kLastChild));
+    const std::weak_ptr<MemoryBudget::Held> claimed = tiles.content().requests().back().heldRoom;
+    const auto held = claimed.lock();
+    ASSERT_TRUE(held) << "its request carries the room that its claim holds";
+    EXPECT_EQ(held->bytesIn(memory), kLacked);
+    EXPECT_FALSE(memory.reserve(1, room())) << "a tile asked for the first time finds none";
+    {
+        const MemoryBudget::ForHeld reading(claimed);
+        EXPECT_TRUE(memory.reserve(kLacked, room())) << "its reading finds it all";
+    }
+    EXPECT_EQ(held->bytesIn(memory), 0u);
+
+    tiles.deliver(kLastChild);
+    _map.draw();
+    EXPECT_EQ(held.use_count(), 1) << "its claim goes with its answer";
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+}
+
 TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNotItsOwnAlone) {
     goTo(13);
     FedLayer tiles = add(GetParam().make({}));
@@ -220,9 +264,7 @@ TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNot
     _map.draw();
     const int before = beside.content().shrinks();
 
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.freeFor(room()) - kLacked + 1, room()));
+    auto others = leaveFree(kLacked - 1);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
     _map.draw();
     _map.draw();
@@ -240,11 +282,7 @@ TEST_P(LoadingPolicy, ATileThatLacksRoomHasTheMemoryCacheOfEveryLayerGiveBackNot
 
 TEST_P(LoadingPolicy, TilesThatLackedRoomClaimItInTheOrderInWhichTheyWaitedAndAreAskedForOnce) {
     goTo(13);
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    const auto leaveFree = [&](std::uint64_t free) {
-        return std::optional(memory.hold(memory.freeFor(room()) - free, room()));
-    };
+    auto& memory = meshes();
     auto others = leaveFree(kLacked - 1);
     std::vector<FedLayer> layers;
     for (const char* id : {"a", "b", "c"}) {
@@ -318,9 +356,7 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
             tiles.deliver(key);
         }
     }
-    auto& memory = graphics::buffer::MeshMemory::process();
-    constexpr std::uint64_t kLacked = 1000;
-    auto others = std::optional(memory.hold(memory.freeFor(room()), room()));
+    auto others = leaveFree(0);
     // The horizon's tile lacks room first, the foreground's after it.
     tiles.deliver(farthest, {.meshBytes = kLacked});
     _map.draw();
@@ -330,7 +366,7 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
 
     // Room for one: the foreground's tile is asked for again, the horizon's waits.
     others.reset();
-    others = std::optional(memory.hold(memory.freeFor(room()) - kLacked * 3 / 2, room()));
+    others = leaveFree(kLacked * 3 / 2);
     _map.draw();
     _map.draw();
     EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
@@ -344,7 +380,6 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
     const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
     ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
-    constexpr std::uint64_t kLacked = 1000;
     constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
     deliverAllBut(tiles, nearest);
     for (const TileKey& key : horizon.pending()) {
@@ -354,8 +389,7 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     ASSERT_THAT(horizon.held(), Contains(farthest));
     const std::size_t asked = horizon.content().requests().size();
 
-    auto& memory = graphics::buffer::MeshMemory::process();
-    auto others = std::optional(memory.hold(memory.freeFor(room()), room()));
+    auto others = leaveFree(0);
     tiles.deliver(nearest, {.meshBytes = kLacked});
     for (int frame = 0; frame < 3; ++frame) {
         _map.draw();

@@ -5,12 +5,14 @@
 #include "base/command/ICommand.h"
 #include "common/Log.h"
 #include "content/IContentManager.h"
+#include "content/LoadingOption.h"
 #include "panorama/scene/layer/PanoramaLayer.h"
 #include "panorama/scene/panorama/PanoramaInfo.h"
 #include "panorama/scene/terrain/PanoramaSphereTerrain.h"
 #include "panorama/scene/terrain/PanoramaSphereTileNode.h"
 #include "panorama/scene/terrain/PanoramaSphereTileSystem.h"
 #include "scene/layer/ILayer.h"
+#include "scene/layer/RoomClaims.h"
 #include "scene/node/shape/IShape.h"
 #include "scene/terrain/ITileNode.h"
 #include "scene/terrain/ITileSystem.h"
@@ -154,8 +156,10 @@ bool PanoramaPolicyBase::_sendAgain(const std::shared_ptr<ITileNode>& node,
         return false;
     }
     contents->forgetMemoryCache(option.uri);
+    content::LoadingOption again = option;
+    again.heldRoom = RoomClaims::heldBy(claim);  // Its reading is built in the room claimed.
     auto held = std::make_shared<std::shared_ptr<RoomClaim>>(claim);
-    _send(node, option,
+    _send(node, again,
           [held, callback = std::move(callback)](const std::shared_ptr<content::IObject>& result) {
               callback(result);
               // What the answer took is held by now.
