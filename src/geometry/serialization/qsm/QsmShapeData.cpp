@@ -135,7 +135,13 @@ std::shared_ptr<scene::IShape> QsmShapeData::toShape(scene::ISceneManager* scene
         addBounds(*mesh, data, *sceneManager->getRenderView());
     }
     _placement.applyTo(*shape);
-    shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
+    std::uint64_t pictures = 0;
+    for (const TextureData& texture : _textures) {
+        pictures += texture.room.bytes;
+    }
+    const scene::node::shape::RoomShortfall lacked{.meshBytes = _meshShortfall,
+                                                   .pictureBytes = _getPictureShortfall()};
+    shape->setShortfall(lacked.toReadWhole({.meshBytes = _meshBytes, .pictureBytes = pictures}));
     // Its textures hold their pictures for as long as they live; its meshes, once uploaded, none.
     std::uint64_t picturesHeld = 0;
     for (const TextureData& texture : _textures) {
@@ -150,6 +156,7 @@ void QsmShapeData::reserveMeshes() {
     std::erase_if(_geometries,
                   [&](const VectorData& mesh) { return !meshes.reserve(bytesOf(mesh)); });
     _meshShortfall = meshes.shortfall();
+    _meshBytes = meshes.allBytes();
     if (meshes.leftOut() > 0) {
         common::log2Error(common::kCoreTag,
                           "%llu meshes of a model, of %llu bytes, are left out: the meshes of the "

@@ -164,6 +164,7 @@ void TileShapeData::reserveMeshes() {
         return true;
     });
     _meshShortfall = meshes.shortfall();
+    _meshBytes = meshes.allBytes();
     if (meshes.leftOut() > 0) {
         common::log2Error(common::kCoreTag,
                           "%llu meshes of tile %d/%d/%d, of %llu bytes, are left out: the meshes "
@@ -222,9 +223,11 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
         shape->addMesh(mesh);
     }
     _placement.applyTo(*shape);
-    shape->setShortfall({.meshBytes = _meshShortfall,
-                         .pictureBytes = _getPictureShortfall(),
-                         .labelBytes = _labelShortfall});
+    const scene::node::shape::RoomShortfall lacked{.meshBytes = _meshShortfall,
+                                                   .pictureBytes = _getPictureShortfall(),
+                                                   .labelBytes = _labelShortfall};
+    shape->setShortfall(lacked.toReadWhole(
+        {.meshBytes = _meshBytes, .pictureBytes = _getPictureBytes(), .labelBytes = _labelsAsked}));
     std::uint64_t labelsHeld = 0;
     for (const auto& [name, labelSet] : labels) {
         labelsHeld += labelSet->room.bytes();
@@ -374,13 +377,17 @@ void VectorMeshShapeData::_reserveMeshes(
 std::uint64_t RasterMeshShapeData::_getPictureShortfall() const {
     // Asked for again, the tile reserves all of its pictures anew while this shape still holds
     // the textures of those that it kept.
+    const bool lacked =
+        std::ranges::any_of(textures, [](const auto& entry) { return entry.second.room.lacked; });
+    return lacked ? _getPictureBytes() : 0;
+}
+
+std::uint64_t RasterMeshShapeData::_getPictureBytes() const {
     std::uint64_t all = 0;
-    bool lacked = false;
     for (const auto& [id, texture] : textures) {
         all += texture.room.bytes;
-        lacked = lacked || texture.room.lacked;
     }
-    return lacked ? all : 0;
+    return all;
 }
 
 std::uint64_t RasterMeshShapeData::_getPictureHeld() const {

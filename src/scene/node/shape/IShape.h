@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,19 @@ struct RoomShortfall {
     std::uint64_t labelBytes = 0;
 
     bool isWhole() const { return meshBytes == 0 && pictureBytes == 0 && labelBytes == 0; }
+
+    /// What the tile lacks to be read whole, where it reserves `all` of each kind as it is read:
+    /// asked for again, it reserves every kind anew while its shape still holds what it kept, so
+    /// that where any kind lacked room it lacks of each the larger of what lacked and all that it
+    /// reserves. Whole where none lacked.
+    RoomShortfall toReadWhole(const RoomShortfall& all) const {
+        if (isWhole()) {
+            return {};
+        }
+        return {.meshBytes = std::max(meshBytes, all.meshBytes),
+                .pictureBytes = std::max(pictureBytes, all.pictureBytes),
+                .labelBytes = std::max(labelBytes, all.labelBytes)};
+    }
 };
 
 /// What a tile draws over its place in every frame: how many times over its lines and fills
@@ -45,8 +59,8 @@ public:
     virtual void setVisible(bool visible) = 0;
     virtual bool getVisible() const = 0;
 
-    /// What its content left out for want of room, which its layer asks for again once that much
-    /// room has come back.
+    /// What reading it whole takes of the room that its content lacked (`toReadWhole`), which its
+    /// layer asks for again once that much room has come back.
     virtual const RoomShortfall& getShortfall() const = 0;
     virtual void setShortfall(const RoomShortfall& shortfall) = 0;
 
