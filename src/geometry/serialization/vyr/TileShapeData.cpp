@@ -216,7 +216,7 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
                                                       graphics::device::IGraphicsDevice*,
                                                       IGeometryManager*) const {
     auto shape = scene::factory::ShapeFactory::CreateShape();
-    _addMeshes(*sceneManager->getRenderView(), *shape);
+    const std::uint64_t buffersHeld = _addMeshes(*sceneManager->getRenderView(), *shape);
     for (const auto& [name, labelSet] : labels) {
         const auto mesh = std::make_shared<scene::mesh::LabelContainerMesh>(labelSet);
         mesh->setName(name);
@@ -232,8 +232,9 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     for (const auto& [name, labelSet] : labels) {
         labelsHeld += labelSet->room.bytes();
     }
-    shape->setHeld(
-        {.meshBytes = _meshHeld, .pictureBytes = _getPictureHeld(), .labelBytes = labelsHeld});
+    shape->setHeld({.meshBytes = _meshHeld + buffersHeld,
+                    .pictureBytes = _getPictureHeld(),
+                    .labelBytes = labelsHeld});
     shape->setCover({.times = cover, .indices = _keptIndices});
     return shape;
 }
@@ -267,16 +268,19 @@ std::shared_ptr<scene::IMesh> TileShapeData::VectorMeshes::next(const BufferSet&
                                                                 PrimitiveType type) {
     if (_next < _prepared.size()) {
         auto& mesh = _prepared[_next++];
-        UploadVectorMesh(_view, *mesh, buffers);
+        _givenBack += UploadVectorMesh(_view, *mesh, buffers);
         return std::move(mesh);
     }
     if (!_halfExtent) {
         _halfExtent = _data._getHalfExtent(_view);
     }
-    return MakeVectorMesh(_view, buffers, name, type, *_halfExtent);
+    auto mesh = MakeVectorMeshParts(buffers, name, type, *_halfExtent);
+    _givenBack += UploadVectorMesh(_view, *mesh, buffers);
+    return mesh;
 }
 
-void VectorShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
+std::uint64_t VectorShapeData::_addMeshes(const view::IRenderView& view,
+                                          scene::IShape& shape) const {
     std::size_t count = 0;
     for (const auto& [name, batches] : meshes) {
         count += batches.size();
@@ -287,6 +291,7 @@ void VectorShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& s
             shape.addMesh(made.next(batch.buffers, name, PrimitiveType::Triangles));
         }
     }
+    return made.givenBack();
 }
 
 TileShapeData::Meshes VectorShapeData::_makeMeshParts(double halfExtent) const {
@@ -312,7 +317,8 @@ std::vector<BufferSet> RasterMeshShapeData::takeBuffers() {
     return takeFrom(meshes, {&RasterMeshData::buffers});
 }
 
-void VectorMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
+std::uint64_t VectorMeshShapeData::_addMeshes(const view::IRenderView& view,
+                                              scene::IShape& shape) const {
     std::size_t count = 0;
     for (const auto& [name, batches] : meshes) {
         count += 2 * batches.size();
@@ -325,6 +331,7 @@ void VectorMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShap
                 made.next(batch.edgeBuffers, name + kOutlineSuffix, PrimitiveType::Lines));
         }
     }
+    return made.givenBack();
 }
 
 TileShapeData::Meshes VectorMeshShapeData::_makeMeshParts(double halfExtent) const {
@@ -340,13 +347,18 @@ TileShapeData::Meshes VectorMeshShapeData::_makeMeshParts(double halfExtent) con
     return parts;
 }
 
-void RasterMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
+std::uint64_t RasterMeshShapeData::_addMeshes(const view::IRenderView& view,
+                                              scene::IShape& shape) const {
     const GraphicsTextureTable uploaded = MakeTexture(view, textures);
+    std::uint64_t givenBack = 0;
     for (const auto& [name, list] : meshes) {
         for (const RasterMeshData& data : list) {
-            shape.addMesh(MakeRasterMesh(view, data, uploaded, name));
+            const auto mesh = MakeRasterMesh(view, data, uploaded, name);
+            givenBack += bytesOfOwnBuffers(*mesh);
+            shape.addMesh(mesh);
         }
     }
+    return givenBack;
 }
 
 }  // namespace orvex::geometry::serialization::vyr

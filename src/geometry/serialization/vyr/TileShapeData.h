@@ -87,15 +87,21 @@ protected:
         std::shared_ptr<scene::IMesh> next(const BufferSet& buffers, const std::string& name,
                                            graphics::PrimitiveType type);
 
+        /// What the buffers of the meshes handed out hold that their going gives back.
+        std::uint64_t givenBack() const { return _givenBack; }
+
     private:
         const TileShapeData& _data;
         const view::IRenderView& _view;
         Meshes _prepared;
         std::size_t _next = 0;
         std::optional<double> _halfExtent;
+        std::uint64_t _givenBack = 0;
     };
 
-    virtual void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
+    /// Gives `shape` the tile's meshes, with their buffers, and answers what those buffers hold of
+    /// the meshes of the process that the shape's going gives back (`UploadVectorMesh`).
+    virtual std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
     /// Reserves each mesh with `reserve`, which answers whether it may stay, and leaves out those
     /// that may not.
     virtual void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) = 0;
@@ -137,7 +143,7 @@ public:
     std::vector<BufferSet> takeBuffers() override;
 
 private:
-    void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
     void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
 };
@@ -150,7 +156,7 @@ public:
     std::vector<BufferSet> takeBuffers() override;
 
 private:
-    void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
     void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
 };
@@ -164,7 +170,7 @@ public:
     std::vector<BufferSet> takeBuffers() override;
 
 private:
-    void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
     std::uint64_t _getPictureShortfall() const override;
     std::uint64_t _getPictureHeld() const override;

@@ -66,7 +66,9 @@ public:
 
     /// What it holds of the room of the meshes, the pictures and the labels of the process, in
     /// bytes of each, which comes back once it goes: a nearer tile of its view that lacks room may
-    /// have it let go for that.
+    /// have it let go for that. Of the meshes, its meshes' buffers of their own, a page of the
+    /// shared buffers that one of them fills alone, and the copies that they keep for picking; not
+    /// their part of a page that other meshes share, which comes back only once the page empties.
     virtual const RoomShortfall& getHeld() const = 0;
     virtual void setHeld(const RoomShortfall& held) = 0;
 

@@ -446,6 +446,54 @@ TEST_F(TileReaders, OnlyTheMeshesOfAModelPastWhatTheMeshesOfTheProcessMayTakeAre
     EXPECT_EQ(map.read(*reader, model)->getMeshes().size(), 2u);
 }
 
+// A farther tile is let go for a nearer one that lacks room by what it holds: for its meshes, their
+// buffers of their own and a page of the shared buffers that a mesh fills alone, and the copies
+// that they keep for picking. A page that meshes share comes back only once it empties: a mesh
+// counts none of it.
+TEST_F(TileReaders, ATileOrAModelHoldsOfTheMeshesWhatItsGoingGivesBack) {
+    service::payload::TileWriter roads(service::payload::TileKind::Vector,
+                                       service::payload::Coordinates::Float32);
+    roads.addPolylines("shapes", zigzagRoads(8, 400, kCasedRoad, 1.0 / 1024));
+    service::payload::TileWriter road(service::payload::TileKind::Vector,
+                                      service::payload::Coordinates::Float32);
+    road.addPolylines("shapes", zigzagRoads(1, 10, kCasedRoad, 1.0 / 1024));
+    ModelWriter model(placementAt(0, 0));
+    for (int i = 0; i < 2; ++i) {
+        model.addRenderable(model.addMesh(squareVertices(), squareIndices()),
+                            ModelWriter::kNoMaterial, 0, 6);
+    }
+    const struct {
+        const char* kind;
+        Reader reader;
+        std::string body;
+        bool isAlone;
+    } cases[] = {
+        {"a tile of long roads, each a page of its own", vectorReader(), roads.finish(), true},
+        {"a model", modelReader(), model.finish(), true},
+        {"a tile of a short road, on a shared page", vectorReader(), road.finish(), false},
+    };
+    auto& memory = graphics::buffer::MeshMemory::process();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(settleWorkers(map.content()));
+        const std::uint64_t before = memory.held();
+        auto shape = map.read(*c.reader, c.body);
+        ASSERT_NE(shape, c.reader->getNullData());
+        ASSERT_TRUE(shape->getShortfall().isWhole());
+        ASSERT_TRUE(settleWorkers(map.content()));
+        const std::uint64_t held = memory.held() - before;
+        const std::uint64_t said = shape->getHeld().meshBytes;
+        shape.reset();
+        ASSERT_TRUE(settleWorkers(map.content()));
+        ASSERT_EQ(memory.held(), before) << "given back, the page that it emptied too";
+        if (c.isAlone) {
+            EXPECT_EQ(said, held);
+        } else {
+            EXPECT_LT(said, held) << "the page might hold other meshes";
+        }
+    }
+}
+
 TEST_F(TileReaders, BuildingModelsShareOneTextureAndAreDrawnWithoutEntities) {
     ModelWriter writer(placementAt(0, 0));
     const auto plain = writer.addMesh(squareVertices(), squareIndices());
