@@ -124,7 +124,35 @@ constexpr Maker kAdjacent{"Adjacent", [](const LayerPolicyOption& option) {
                           }};
 
 struct SomePolicy : Policy, testing::WithParamInterface<Maker> {};
-struct LoadingPolicy : SomePolicy {};
+struct LoadingPolicy : SomePolicy {
+    struct NearAndFar {
+        FedLayer tiles;
+        FedLayer horizon;  ///< Another layer of the view.
+        TileKey nearest;
+        TileKey farthest;
+    };
+
+    /// A view tilted over level 13 with two layers: one whose every tile but the nearest came,
+    /// and the horizon's, whose farthest tile holds `held` and lacked `lacked` of the room.
+    NearAndFar tiltedWithAFarTileThatHolds(const RoomShortfall& held,
+                                           const RoomShortfall& lacked = {}) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
+        _map.draw();
+        FedLayer tiles = add(GetParam().make({}));
+        FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
+        const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
+        EXPECT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
+        deliverAllBut(tiles, nearest);
+        for (const TileKey& key : horizon.pending()) {
+            if (key == farthest) {
+                horizon.deliver(key, lacked, {}, held);
+            } else {
+                horizon.deliver(key);
+            }
+        }
+        return {std::move(tiles), std::move(horizon), nearest, farthest};
+    }
+};
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
 struct CoverPolicy : SomePolicy {
@@ -373,18 +401,8 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
 }
 
 TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackWithTheRoom) {
-    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
-    _map.draw();
-    FedLayer tiles = add(GetParam().make({}));
-    // The horizon's tile is of another layer of the view.
-    FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
-    const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
-    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
     constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
-    deliverAllBut(tiles, nearest);
-    for (const TileKey& key : horizon.pending()) {
-        horizon.deliver(key, {}, {}, key == farthest ? kHeld : RoomShortfall{});
-    }
+    auto [tiles, horizon, nearest, farthest] = tiltedWithAFarTileThatHolds(kHeld);
     _map.draw();
     ASSERT_THAT(horizon.held(), Contains(farthest));
     const std::size_t asked = horizon.content().requests().size();
@@ -416,6 +434,41 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     _map.draw();
     EXPECT_THAT(horizon.held(), Contains(farthest));
     EXPECT_EQ(horizon.content().requests().size(), asked + 1);
+}
+
+TEST_P(LoadingPolicy, AFarTileThatLackedRoomItselfAndIsLetGoIsAskedForAgainOnceWhatItLackedIsFree) {
+    // The horizon's tile holds what it drew and lacked more: read whole, it takes the more.
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    constexpr RoomShortfall kShort{.meshBytes = 4 * kLacked};
+    auto [tiles, horizon, nearest, farthest] = tiltedWithAFarTileThatHolds(kHeld, kShort);
+    auto others = leaveFree(0);
+    _map.draw();
+    ASSERT_THAT(horizon.held(), Contains(farthest));
+
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_THAT(horizon.held(), Not(Contains(farthest)));
+    ASSERT_THAT(tiles.pending(), ElementsAre(nearest));
+    tiles.deliver(nearest, {}, {}, {.meshBytes = kLacked});
+    _map.draw();
+    const std::size_t asked = horizon.content().requests().size();
+    // A policy that asks for every tile that it wants and lacks has asked for it already.
+    const bool askedAlready = horizon.pending().contains(farthest);
+
+    // Let go, it waits for what its reading whole takes, not for that and what it held besides.
+    others.reset();
+    others = leaveFree(kShort.meshBytes - 1);
+    _map.draw();
+    _map.draw();
+    EXPECT_EQ(horizon.content().requests().size(), asked);
+    others.reset();
+    others = leaveFree(kShort.meshBytes);
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(horizon.pending(), Contains(farthest));
+    EXPECT_EQ(horizon.content().requests().size(), asked + (askedAlready ? 0 : 1));
 }
 
 TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
