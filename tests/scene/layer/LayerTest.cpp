@@ -551,11 +551,11 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     };
     test::LogCapture log;
 
-    // Seven places, each of a tile of each layer, the first counting no room as its place's
-    // largest: the seventh tile of the second would take the frame to 420,000.
+    // Seven places, each of a tile of each layer, which draw more than a place may beside the
+    // largest, so that both count: the seventh tile of the second would take the frame to 420,007.
     for (std::int32_t column = 0; column < 7; ++column) {
-        _vyr->addShape(at(column), tileOf("roads", 60001));
-        second->addShape(at(column), tileOf("roads2", 60000));
+        _vyr->addShape(at(column), tileOf("roads", 30001));
+        second->addShape(at(column), tileOf("roads2", 30000));
     }
     _map.draw();
     ASSERT_EQ(_map.scene().getTerrain()->getCover().frameIndices(), 410000u)
@@ -563,9 +563,9 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     EXPECT_EQ(collected("roads")->getRenderableCount(), 7u);
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 6u) << "its place has room, the frame not";
     EXPECT_EQ(log.count("tile 3/0/6 of layer second waits to be drawn: the view's layers draw "
-                        "360000 indices together beside the largest tile of each place, and with "
-                        "its 60000 more they would draw 420000, past the 410000 that a frame may "
-                        "take"),
+                        "360006 indices together beside the largest tile of each place (all of a "
+                        "place that draws more than 8000 beside it), and with its 30000 more they "
+                        "would draw 420007, past the 410000 that a frame may take"),
               1u);
 
     _vyr->removeShape(at(0));
