@@ -170,6 +170,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
             self.forFrame = true;
         }
         self.why = {.wait = Wait::Frame, .frame = _frameWith(place, cover.indices)};
+        _frameJudged = frameIndices();
         return false;
     }
     // A tile that has come goes before those that are not asked for yet.
@@ -566,6 +567,21 @@ void CoverTable::_makeWait(const std::vector<Displaced>& going, bool forFrame) {
         }
         _displaced[drawn.holder].push_back(drawn.key);
     }
+    if (forFrame && !going.empty()) {
+        _frameJudged = frameIndices();
+    }
+}
+
+bool CoverTable::takeFrameGrown() {
+    if (_waitingForFrame.empty()) {
+        return false;
+    }
+    const std::uint64_t frame = frameIndices();
+    if (frame <= _frameJudged) {
+        return false;
+    }
+    _frameJudged = frame;
+    return true;
 }
 
 std::vector<TileKey> CoverTable::takeDisplaced(Holder holder) {

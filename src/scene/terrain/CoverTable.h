@@ -250,6 +250,13 @@ public:
     /// draws the next frame for it (`RenderView::draw`), which nothing else may ask for.
     bool takeTurnsDue() { return std::exchange(_turnsDue, false); }
 
+    /// Whether what a frame may draw has grown since it was last judged for a tile that came to
+    /// wait for it, while tiles still wait for it: another view has gone or shows fewer places, or
+    /// this one shows other places. Their layers must look again, so the view draws the next frame
+    /// for them (`RenderView::updateScene`), which nothing else may ask for while the view rests.
+    /// The room so found is the one judged from then on.
+    bool takeFrameGrown();
+
     /// A layer is to look again at the tiles that it asks for later by `time` at the latest, drawn
     /// or not: the view draws a frame then (`RenderView::updateScene`), which nothing else may ask
     /// for while the camera rests.
@@ -399,6 +406,8 @@ private:
     std::map<Holder, std::vector<TileKey>> _displaced;
     std::map<Holder, RoomHolder*> _roomHolders;
     std::size_t _waiters = 0;
+    /// What a frame might draw when a tile last came to wait for its room (`takeFrameGrown`).
+    std::uint64_t _frameJudged = 0;
     bool _turnsDue = false;
     std::optional<std::chrono::steady_clock::time_point> _lookDue;
     std::uint64_t _nextTicket = 1;
