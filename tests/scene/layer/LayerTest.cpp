@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "physics/bound/AxisAlignedBoundingBox.h"
 #include "physics/pick/Picker.h"
@@ -551,11 +554,11 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     };
     test::LogCapture log;
 
-    // Seven places, each of a tile of each layer, the first counting no room as its place's
-    // largest: the seventh tile of the second would take the frame to 420,000.
+    // Seven places, each of a tile of each layer, which draw more than a place may beside the
+    // largest, so that both count: the seventh tile of the second would take the frame to 420,007.
     for (std::int32_t column = 0; column < 7; ++column) {
-        _vyr->addShape(at(column), tileOf("roads", 60001));
-        second->addShape(at(column), tileOf("roads2", 60000));
+        _vyr->addShape(at(column), tileOf("roads", 30001));
+        second->addShape(at(column), tileOf("roads2", 30000));
     }
     _map.draw();
     ASSERT_EQ(_map.scene().getTerrain()->getCover().frameIndices(), 410000u)
@@ -563,9 +566,9 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     EXPECT_EQ(collected("roads")->getRenderableCount(), 7u);
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 6u) << "its place has room, the frame not";
     EXPECT_EQ(log.count("tile 3/0/6 of layer second waits to be drawn: the view's layers draw "
-                        "360000 indices together beside the largest tile of each place, and with "
-                        "its 60000 more they would draw 420000, past the 410000 that a frame may "
-                        "take"),
+                        "360006 indices together beside the largest tile of each place (all of a "
+                        "place that draws more than 8000 beside it), and with its 30000 more they "
+                        "would draw 420007, past the 410000 that a frame may take"),
               1u);
 
     _vyr->removeShape(at(0));
@@ -594,6 +597,57 @@ TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFra
     _map.draw();
     EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
     EXPECT_FALSE(_map.view().getNeedDrawingAtNextFrame());
+}
+
+// A view at rest whose frame may draw more once a view beside it has gone draws the next frame for
+// the tile that waits for the frame's room, though nothing else asks for one.
+TEST(VectorLayers, ATileThatWaitsForTheFrameIsDrawnOnceAViewBesideGoesWhileTheViewRests) {
+    test::ManualClock clock;
+    const test::MapViewOptions screen{.width = 7680, .height = 4320};
+    test::MapView map(screen);
+    map.lookAtLevel({1000, 2000}, 15, 60);
+    auto beside = std::make_unique<test::MapView>(screen);
+    beside->lookAtLevel({1000, 2000}, 15, 60);
+    beside->draw();
+    std::vector<std::shared_ptr<IVyrLayer>> layers;
+    for (const char* id : {"first", "second"}) {
+        layers.push_back(std::dynamic_pointer_cast<IVyrLayer>(LayerFactory::CreateVyrLayer(id)));
+        map.scene().addLayer(layers.back(), false);
+        map.scene().addLayer(
+            LayerFactory::CreateSubLayer(layers.back().get(), std::string(id) + "Roads"), false);
+        layers.back()->setEnable(true);
+    }
+    const auto tileOf = [](const char* roads, std::uint64_t indices) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = 1, .indices = indices});
+        return tile;
+    };
+    map.draw();
+    const terrain::CoverTable& cover = map.terrain().getCover();
+    ASSERT_EQ(cover.frameIndices(), terrain::kMostFrameIndices / 2)
+        << "the view's part of what the frames of both views may draw";
+
+    // Two places of a dense tile and one over it, each counted whole: the second passes the
+    // frame's 2,000,000, not what the view's places may draw alone.
+    layers[0]->addShape({3, 0, 0}, tileOf("firstRoads", 1900000));
+    layers[1]->addShape({3, 0, 0}, tileOf("secondRoads", 70000));
+    layers[0]->addShape({3, 0, 1}, tileOf("firstRoads", 1000000));
+    layers[1]->addShape({3, 0, 1}, tileOf("secondRoads", 20000));
+    map.draw();  // As their delivery asks.
+    for (int frame = 0; frame < 10 && map.frame(); ++frame) {
+    }
+    ASSERT_FALSE(map.frame()) << "the view rests";
+    const auto drawn = [&map](const char* id) {
+        return map.view().getShapeCollector(id)->getRenderableCount();
+    };
+    EXPECT_EQ(drawn("firstRoads"), 2u);
+    EXPECT_EQ(drawn("secondRoads"), 1u);
+
+    beside.reset();
+    ASSERT_GE(cover.frameIndices(), 2990000u) << "the view's frame has the room of its places";
+    EXPECT_TRUE(map.frame()) << "the room that came asks for the frame";
+    EXPECT_EQ(drawn("secondRoads"), 2u);
+    EXPECT_FALSE(map.frame());
 }
 
 TEST_F(VectorLayer, APickOnItHitsTheGround) {

@@ -38,6 +38,16 @@ std::vector<std::pair<TileKey, double>> placesOf(std::uint64_t count) {
     return places;
 }
 
+/// `count` places side by side in row 1 of level 16, each `step` nearer to the camera than the one
+/// before it: the last is the nearest.
+std::vector<std::pair<TileKey, double>> nearerAndNearer(std::int32_t count, double step) {
+    std::vector<std::pair<TileKey, double>> places;
+    for (std::int32_t column = 0; column < count; ++column) {
+        places.emplace_back(TileKey{16, 1, column}, step * (count - column));
+    }
+    return places;
+}
+
 /// A budget of the process that follows the places, and its name.
 struct ShownMemoryBudgetOf {
     const char* name;
@@ -140,21 +150,23 @@ TEST_F(Cover, ATileAloneAtItsPlaceAndATileThatCoversNothingAreAlwaysDrawn) {
 }
 
 // Over all its places a view draws the indices of a frame at most beside the largest tile of each
-// place, save for a tile alone on its ground; among the tiles that wait for the frame's room,
-// wherever they are, the one that has waited longest and fits goes first.
+// place, and all of a place that draws more than a place may beside it, save for a tile alone on
+// its ground; among the tiles that wait for the frame's room, wherever they are, the one that has
+// waited longest and fits goes first.
 TEST_F(Cover, AllThePlacesOfAViewDrawTheIndicesOfAFrameAtMostAndTheLongestWaitingGoesFirst) {
-    constexpr std::uint64_t kTile = 30000;  // Two fit at a place beside its largest.
+    constexpr std::uint64_t kTile = 25000;
     const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
-    const int largest = 0;
+    const int ground = 0;
     for (std::int32_t column = 0; column < 7; ++column) {
-        EXPECT_TRUE(table.admit(&largest, at(column), {.times = 1, .indices = 50000}));
+        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1, .indices = 10000}));
         EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = kTile}));
     }
     for (std::int32_t column = 0; column < 6; ++column) {
         EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = kTile}));
     }
-    ASSERT_EQ(table.countedIndices(), 390000u);
-    ASSERT_EQ(table.drawnIndices(), 740000u);
+    ASSERT_EQ(table.countedIndices(), 395000u) << "each place draws 10,000 and more beside its "
+                                                  "largest, so all of it counts";
+    ASSERT_EQ(table.drawnIndices(), 395000u);
     ASSERT_EQ(kMaxFrameIndices, 410000u) << "the figures below are worked out for it";
     EXPECT_FALSE(table.admit(&b, at(6), {.times = 1, .indices = kTile}))
         << "420,000 would pass the frame's 410,000, though the place has room";
@@ -162,23 +174,24 @@ TEST_F(Cover, AllThePlacesOfAViewDrawTheIndicesOfAFrameAtMostAndTheLongestWaitin
     EXPECT_EQ(table.waitingOf(&b, at(6)).frame, 420000u);
     EXPECT_TRUE(table.admit(&c, at(7), {.times = 1, .indices = 200000}))
         << "alone on its ground, whatever the frame holds";
-    EXPECT_TRUE(table.admit(&c, at(5), {.indices = 100})) << "the tile that waits does not fit";
-    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "410,050 would pass 410,000";
-    EXPECT_EQ(table.countedIndices(), 390100u);
+    EXPECT_TRUE(table.admit(&c, at(5), {.indices = 10000})) << "the tile that waits does not fit";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 5050}))
+        << "410,050 would pass 410,000, the largest tile at its place counting none";
+    EXPECT_EQ(table.countedIndices(), 405000u);
 
     table.leave(&a, at(0));
-    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "the tile of b waited longer";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 5050})) << "the tile of b waited longer";
     EXPECT_TRUE(table.admit(&b, at(6), {.times = 1, .indices = kTile}));
     EXPECT_FALSE(table.waitsForFrame(&b, at(6)));
-    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "410,050 again";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 5050})) << "410,050 again";
     table.leave(&b, at(1));
-    EXPECT_TRUE(table.admit(&d, at(7), {.indices = 19950}));
-    EXPECT_EQ(table.countedIndices(), 380050u);
+    EXPECT_TRUE(table.admit(&d, at(7), {.indices = 5050}));
+    EXPECT_EQ(table.countedIndices(), 385050u);
 
     // What leaves, drawn or waiting, gives the frame its room back.
     EXPECT_FALSE(table.admit(&d, at(4), {.indices = kTile}));
     for (std::int32_t column = 0; column < 8; ++column) {
-        for (const int* layer : {&largest, &a, &b, &c, &d}) {
+        for (const int* layer : {&ground, &a, &b, &c, &d}) {
             table.leave(layer, at(column));
         }
     }
@@ -285,6 +298,60 @@ TEST_F(Cover, AFrameMayDrawInProportionToThePlacesThatTheViewShows) {
     EXPECT_EQ(table.waitingOf(&d, at(299)).wait, CoverTable::Wait::Frame);
 }
 
+// A place draws its one tile, however dense, and what draws beside it up to what a place may draw
+// of the frame, for none of the frame's room; past that, all that it draws counts, so that a frame
+// whose places each stack dense tiles keeps to its room, the nearest first and the farthest
+// waiting.
+TEST_F(Cover, APlaceThatDrawsMoreThanAPlaceMayBesideItsLargestTileCountsThatTileInTheFrame) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    table.showPlaces(nearerAndNearer(20, 100.0));
+    ASSERT_EQ(table.frameIndices(), 410000u);
+    for (std::int32_t column = 0; column < 20; ++column) {
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 100000})) << column;
+    }
+    EXPECT_EQ(table.drawnIndices(), 2000000u);
+    EXPECT_EQ(table.countedIndices(), 0u) << "each alone at its place";
+    EXPECT_TRUE(table.admit(&b, at(10), {.times = 1, .indices = kFrameIndicesPerPlace}));
+    EXPECT_EQ(table.countedIndices(), kFrameIndicesPerPlace) << "beside its largest, as honest";
+    EXPECT_TRUE(table.admit(&d, at(10), {.indices = 1}));
+    EXPECT_EQ(table.countedIndices(), 108001u) << "one index more, and all of the place counts";
+    table.leave(&d, at(10));
+    EXPECT_EQ(table.countedIndices(), kFrameIndicesPerPlace);
+
+    // Three places of 120,000 fill the frame, the nearest; the rest wait for it.
+    for (std::int32_t column = 19; column >= 0; --column) {
+        EXPECT_EQ(table.admit(&c, at(column), {.times = 1, .indices = 20000}), column >= 17)
+            << column;
+    }
+    EXPECT_EQ(table.countedIndices(), 368000u);
+    EXPECT_EQ(table.drawnIndices(), 2068000u);
+    EXPECT_EQ(table.waitingOf(&c, at(16)).wait, CoverTable::Wait::Frame);
+    EXPECT_EQ(table.waitingOf(&c, at(16)).frame, 488000u);
+
+    // Room for one comes back: the nearest that waits goes first.
+    table.leave(&c, at(18));
+    EXPECT_FALSE(table.admit(&c, at(15), {.times = 1, .indices = 20000}));
+    EXPECT_EQ(table.waitingOf(&c, at(15)).wait, CoverTable::Wait::Turn);
+    EXPECT_TRUE(table.admit(&c, at(16), {.times = 1, .indices = 20000}));
+    EXPECT_FALSE(table.admit(&c, at(15), {.times = 1, .indices = 20000}));
+    EXPECT_EQ(table.waitingOf(&c, at(15)).wait, CoverTable::Wait::Frame);
+
+    // A nearer tile takes the room of the farthest, and only what it needs of it: a place of its
+    // one tile and of an honest one beside it keeps them.
+    for (std::int32_t column = 0; column < 20; ++column) {
+        table.leave(&c, at(column));
+    }
+    EXPECT_TRUE(table.admit(&b, at(0), {.times = 1, .indices = kFrameIndicesPerPlace}));
+    EXPECT_TRUE(table.admit(&c, at(0), {.times = 1, .indices = 20000}));
+    EXPECT_TRUE(table.admit(&c, at(19), {.times = 1, .indices = 20000}));
+    EXPECT_TRUE(table.admit(&c, at(18), {.times = 1, .indices = 20000}));
+    EXPECT_EQ(table.countedIndices(), 376000u);
+    EXPECT_TRUE(table.admit(&c, at(17), {.times = 1, .indices = 20000}));
+    EXPECT_EQ(table.takeDisplaced(&c), std::vector<TileKey>{at(0)});
+    EXPECT_TRUE(table.takeDisplaced(&b).empty());
+    EXPECT_EQ(table.countedIndices(), 376000u);
+}
+
 // Where the frame has no room, what is nearest to the camera goes first: a tile at a place that the
 // view shows takes the room of tiles drawn at places that it no longer shows, which wait; and a
 // tile held back for its turn, or for a bound, is told which.
@@ -293,26 +360,23 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     // Over columns 10 to 13, which the view no longer shows.
     constexpr TileKey kGone{15, 0, 5};
     constexpr TileKey kAlsoGone{15, 0, 6};
-    std::vector<std::pair<TileKey, double>> places;
-    for (std::int32_t column = 0; column < 6; ++column) {
-        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
-    }
-    table.showPlaces(places);
+    table.showPlaces(nearerAndNearer(6, 1000.0));
     ASSERT_EQ(table.frameIndices(), 410000u);
 
-    // A ground, the largest tile of each place, so that the others count.
+    // A ground, the largest tile of each place: where a tile draws over it, the place draws more
+    // than a place may beside its largest, and both count.
     const int ground = 0;
     for (const TileKey& key : {kGone, kAlsoGone, at(0), at(1), at(2), at(3), at(4), at(5)}) {
-        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 40000}));
     }
-    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 70000}));
+    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 30000}));
     for (std::int32_t column = 0; column < 5; ++column) {
-        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 60000}));
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 20000}));
     }
     ASSERT_EQ(table.countedIndices(), 370000u);
 
     // Column 5 takes the room of the place that has left the view, which waits.
-    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 60000}));
+    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 20000}));
     EXPECT_TRUE(table.takeDisplaced(&b).empty());
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kGone});
     EXPECT_TRUE(table.takeDisplaced(&a).empty()) << "told once";
@@ -320,17 +384,19 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     EXPECT_EQ(table.countedIndices(), 360000u);
 
     // A tile of another place gone has nothing farther to take from: it waits for the frame.
-    // Another passes its place's indices, and is told where.
+    // Another passes its place's cover, and is told where.
     EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
     EXPECT_TRUE(table.takeDisplaced(&a).empty());
     EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Frame);
-    EXPECT_FALSE(table.admit(&c, at(5), {.times = 1, .indices = 20000}));
+    EXPECT_FALSE(table.admit(&c, at(5), {.times = 11, .indices = 20000}));
     const CoverTable::Waiting full = table.waitingOf(&c, at(5));
     EXPECT_EQ(full.wait, CoverTable::Wait::Place);
     EXPECT_EQ(full.place, at(5));
-    EXPECT_EQ(full.covered.indices, 160000u);
+    EXPECT_DOUBLE_EQ(full.covered.times, 2);
+    EXPECT_DOUBLE_EQ(full.more.times, 11);
+    EXPECT_EQ(full.covered.indices, 60000u);
     EXPECT_EQ(full.more.indices, 20000u);
-    EXPECT_EQ(full.largest, 100000u);
+    EXPECT_EQ(full.largest, 40000u);
     EXPECT_EQ(table.waitingOf(&d, at(5)).wait, CoverTable::Wait::None) << "it never came";
 
     // Room for one comes back: the one that has waited longest goes first; the other is held back
@@ -339,7 +405,7 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     EXPECT_TRUE(table.takeTurnsDue());
     EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
     EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Turn);
-    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 70000}));
+    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 30000}));
     EXPECT_EQ(table.waitingOf(&a, kGone).wait, CoverTable::Wait::None);
     EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
     EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Frame);
@@ -403,16 +469,16 @@ TEST_F(Cover, StandInsStayWhereTheTileThatTheirRoomWouldGoToIsRefusedAllTheSame)
     table.showPlaces(places);
     const int ground = 0;
     for (const auto& [key, distance] : places) {
-        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 40000}));
         if (key != kShown) {
-            EXPECT_TRUE(table.admit(&b, key, {.times = 1, .indices = 70000}));
+            EXPECT_TRUE(table.admit(&b, key, {.times = 1, .indices = 30000}));
         }
     }
     EXPECT_TRUE(table.admit(&a, kAbove, {.times = 7, .indices = 1000}));
     ASSERT_EQ(table.countedIndices(), 350000u) << "the stand-in, alone at its place, counts none";
 
     // 14 times over its place without the stand-in's going; 415,000 in the frame with it.
-    EXPECT_FALSE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_FALSE(table.admit(&c, kShown, {.times = 6, .indices = 25000}));
     EXPECT_EQ(table.waitingOf(&c, kShown).wait, CoverTable::Wait::Frame);
     EXPECT_TRUE(table.takeDisplaced(&a).empty());
     EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
@@ -420,7 +486,7 @@ TEST_F(Cover, StandInsStayWhereTheTileThatTheirRoomWouldGoToIsRefusedAllTheSame)
 
     // Once the frame has room, the tile goes in and the stand-in gives it its room.
     table.leave(&b, TileKey{16, 9, 0});
-    EXPECT_TRUE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_TRUE(table.admit(&c, kShown, {.times = 6, .indices = 25000}));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
     EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 7);
 }
@@ -429,21 +495,17 @@ TEST_F(Cover, StandInsStayWhereTheTileThatTheirRoomWouldGoToIsRefusedAllTheSame)
 // give it the frame's room neither.
 TEST_F(Cover, ANearTileTakesTheFramesRoomOfFartherTilesDrawnWhateverOthersAreExpectedToDraw) {
     const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
-    std::vector<std::pair<TileKey, double>> places;
-    for (std::int32_t column = 0; column < 6; ++column) {
-        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
-    }
-    table.showPlaces(places);
+    table.showPlaces(nearerAndNearer(6, 1000.0));
     const int ground = 0;
     for (std::int32_t column = 0; column < 6; ++column) {
-        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1, .indices = 40000}));
         if (column < 5) {
-            EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 70000}));
+            EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 30000}));
         }
     }
     table.expect(&c, at(0), {.times = 1, .indices = 400000});
 
-    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 65000}));
+    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 25000}));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{at(0)}) << "the farthest, alone";
     EXPECT_EQ(table.countedIndices(), 345000u);
 }
@@ -483,19 +545,18 @@ TEST_F(Cover, TheTilesOfALayersGreatestLevelAreAsNearAsThePlacesBelowThem) {
     EXPECT_EQ(table.distanceOf(kKept, &c), std::numeric_limits<double>::infinity());
     const int ground = 0;
     for (std::int32_t column = 0; column < 5; ++column) {
-        EXPECT_TRUE(
-            table.admit(&ground, TileKey{18, 100, column}, {.times = 1, .indices = 100000}));
-        EXPECT_TRUE(table.admit(&b, TileKey{18, 100, column}, {.times = 1, .indices = 70000}));
+        EXPECT_TRUE(table.admit(&ground, TileKey{18, 100, column}, {.times = 1, .indices = 40000}));
+        EXPECT_TRUE(table.admit(&b, TileKey{18, 100, column}, {.times = 1, .indices = 30000}));
     }
-    EXPECT_TRUE(table.admit(&ground, kKept, {.times = 1, .indices = 100000}));
+    EXPECT_TRUE(table.admit(&ground, kKept, {.times = 1, .indices = 40000}));
 
     // The frame's room of the farthest goes to it.
-    EXPECT_TRUE(table.admit(&a, kKept, {.times = 1, .indices = 65000}));
+    EXPECT_TRUE(table.admit(&a, kKept, {.times = 1, .indices = 25000}));
     EXPECT_EQ(table.takeDisplaced(&b), (std::vector<TileKey>{{18, 100, 4}}));
 
     // Once the layer keeps no level, its tiles there are stand-ins again, the first to go.
     table.keepLevel(&a, std::nullopt);
-    EXPECT_TRUE(table.admit(&b, TileKey{18, 100, 4}, {.times = 1, .indices = 70000}));
+    EXPECT_TRUE(table.admit(&b, TileKey{18, 100, 4}, {.times = 1, .indices = 30000}));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kKept});
 }
 
