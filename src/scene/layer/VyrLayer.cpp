@@ -287,7 +287,12 @@ bool VyrLayer::asksLater(const TileKey& key) {
     }
     const auto now = base::toolkit::Clock::SteadyNow();
     if (_lastWaited) {
-        _askingLater.try_emplace(key, now);
+        // It is looked at in a frame (`_askWhereCoverCameBack`), which one put to ask for later
+        // outside a frame, as memory that was short passes while the camera rests, has the view
+        // draw for it.
+        if (_askingLater.try_emplace(key, now).second) {
+            _coverTerrain->getCover().lookAgainBy(now);
+        }
         return true;
     }
     _expect(key, now);

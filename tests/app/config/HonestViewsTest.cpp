@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "scene/layer/ILayer.h"
+#include "scene/layer/VyrLayer.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "service/data/DenseCity.h"
 #include "support/base/LogCapture.h"
 #include "support/config/BoundLines.h"
@@ -61,12 +64,19 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
             EXPECT_EQ(line.find(bound), std::string::npos) << line;
         }
     }
-    // Nothing waits for room either: every tile that a layer holds came whole.
+    // Nothing waits for room either: every tile that a layer holds came whole, and is drawn, for
+    // a tile that gives its room in the frame to a nearer one waits with no line.
+    const scene::terrain::CoverTable& cover = view.scene().getTerrain()->getCover();
     for (const auto& [id, layer] : view.scene().getLayers()) {
+        const auto* vyr = dynamic_cast<const scene::layer::VyrLayer*>(layer.get());
         for (const auto& [key, shape] : layer->getContentTiles()) {
             EXPECT_TRUE(!shape || shape->getShortfall().isWhole())
                 << "tile " << key.level << "/" << key.row << "/" << key.column << " of layer " << id
                 << " lacks room";
+            EXPECT_TRUE(!vyr ||
+                        cover.waitingOf(vyr, key).wait == scene::terrain::CoverTable::Wait::None)
+                << "tile " << key.level << "/" << key.row << "/" << key.column << " of layer " << id
+                << " waits to be drawn";
         }
     }
     EXPECT_GT(view.countRequests("/tiles/"), 0);

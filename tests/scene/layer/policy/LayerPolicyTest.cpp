@@ -651,6 +651,31 @@ TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPas
     EXPECT_EQ(second.pending().size(), wanted.size() - 1);
 }
 
+// A layer asks its policy for every tile that it lacks outside a frame, once memory too short to
+// remember a tile that it left out has passed: the tiles that then wait to be asked for later are
+// looked at in a frame of their own, though the camera rests.
+TEST_P(CoverPolicy, ATileAskedForLaterOutsideAFrameIsAskedForAtItsLatestWhileTheCameraRests) {
+    test::ManualClock clock;
+    auto [first, second, wanted] = twoLayersWaitingAtLevel14();
+    clock.advance(VyrLayer::kAskedAtLatest);
+    ASSERT_TRUE(_map.frame());
+    const TileKeys asked = second.pending();
+    ASSERT_EQ(asked.size(), wanted.size() - 1);
+    for (const TileKey& key : asked) {
+        second.fail(key);  // A service's bad minute.
+    }
+    _map.draw();
+    ASSERT_THAT(second.pending(), IsEmpty());
+    ASSERT_FALSE(_map.frame());
+
+    second->getPolicy()->askForEveryLackingTile();
+    EXPECT_THAT(second.pending(), IsEmpty()) << "their places are still full";
+    EXPECT_TRUE(_map.frame()) << "a frame looks at them";
+    clock.advance(VyrLayer::kAskedAtLatest);
+    EXPECT_TRUE(_map.frame());
+    EXPECT_EQ(second.pending(), asked);
+}
+
 // The first layer keeps its level 14 deeper down, so that the second's tiles of level 15 find no
 // room under its tiles, which are as near as they: only the one asked for to see a level can ask.
 TEST_P(CoverPolicy, AZoomThatCancelsTheTileAskedForToSeeALevelAsksForOneOfTheNewLevelAtOnce) {
