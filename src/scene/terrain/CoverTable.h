@@ -30,14 +30,24 @@ public:
 /// How many times over the lines and fills of all the layers of one view may cover one place
 /// together, each tile counted by what its own lines and fills cover of it (`IShape::getCover`).
 /// Every pixel under a line or a fill is drawn again in every frame, and the bounds of one tile
-/// leave a view of many layers free to stack their tiles over the same screen: 30 layers of
-/// tiles that each covered theirs 3.2 times had the view draw its screen a hundred times over.
-/// Twice what the local service's town needs, rounded up: its base, footprint and building tiles
-/// cover a place 5.8 times at most together (at level 13, nine tiles a side round its middle). A
-/// place is a key of the view's tile system, so a larger screen or a steeper tilt shows more of
-/// them and none covered more: 4.25 times at most for the town at 3840 by 2160 tilted 60 degrees,
-/// 3.0 for Astana.
-inline constexpr double kMaxViewCover = 12;
+/// leave a view of many layers free to stack their tiles over the same screen: 30 layers of tiles
+/// that each covered theirs 3.2 times had the view draw its screen a hundred times over. Twice what
+/// the densest honest place covers at rest, rounded up, which is what it covers while the view
+/// changes level and the tiles of the level that it leaves stay drawn over the same ground as those
+/// of the new one: a dense city's downtown (4,400 buildings a square kilometre), tilted at level
+/// 15, covers its place 10.72 times at most, its base tile 4.83 and its buildings 5.89, at screens
+/// from 800 by 600 to 7680 by 4320 and every scale from 1 to 3; while the view zooms through it,
+/// the tiles of both levels cover a place 16.83 times at most. Its flat views cover 5.28 at most,
+/// its levels 10 to 14 6.34 and 16 to 20 10.65; the local service's town 5.24 at most, at any
+/// level. A real map stacks few layers that fill over one place: the base, whose one tile holds the
+/// land, the parks, the water and the roads, and over it the footprints, or, tilted, the buildings.
+/// A building's walls count by the ground that they hide from the steepest camera
+/// (`geometry::serialization::kMaxFillCover`), whatever the view's tilt, so that a tile's cover is
+/// its own, and a view that tilts further takes back none of what it drew: a view tilted less
+/// counts walls that draw less (at 45 degrees, 0.73 of what they count), which is what the figure
+/// is sized from. A place is a key of the view's tile system, so a larger screen or a steeper tilt
+/// shows more of them and none covered more.
+inline constexpr double kMaxViewCover = 22;
 
 /// How many indices the meshes of all the layers of one view may draw at one place together beside
 /// the largest tile there, which takes no room. Each triangle costs the drawing its setup in every

@@ -475,7 +475,7 @@ TEST_F(VectorLayer, ASubLayerBeforeItsParentGathersTheParentsLastChoice) {
     }
 }
 
-TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWaitsIsDrawnInTurn) {
+TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwentyTwoTimesAtMostAndATileThatWaitsIsDrawnInTurn) {
     // Three layers of a view, each drawing its roads in a sub-layer of its own.
     const TwoMoreLayers more = addTwoMoreLayers();
     const auto& second = more.second;
@@ -489,13 +489,13 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     };
     test::LogCapture log;
 
-    _vyr->addShape(kRoot, tileOf("roads", 7));
-    second->addShape(kRoot, tileOf("roads2", 7));
-    third->addShape(kRoot, tileOf("roads3", 4));
-    EXPECT_THAT(drawn(), ElementsAre(1, 0, 1)) << "the second would take the place to 14";
+    _vyr->addShape(kRoot, tileOf("roads", 13));
+    second->addShape(kRoot, tileOf("roads2", 13));
+    third->addShape(kRoot, tileOf("roads3", 8));
+    EXPECT_THAT(drawn(), ElementsAre(1, 0, 1)) << "the second would take the place to 26";
     EXPECT_TRUE(second->getContentTiles().contains(kRoot)) << "it is held, and waits";
     EXPECT_EQ(log.count("tile 0/0/0 of layer second waits to be drawn: the view's layers cover "
-                        "its place 7.0 times, and its 7.0 times more would pass the 12 times "
+                        "its place 13.0 times, and its 13.0 times more would pass the 22 times "
                         "that a place may take"),
               1u);
     EXPECT_EQ(log.count("waits to be drawn"), 1u) << "the indices, far from theirs, go unnamed";
@@ -504,15 +504,15 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     // The first tile goes: the one that waited is drawn, and the first, back, waits in its turn.
     _vyr->removeShape(kRoot);
     EXPECT_THAT(drawn(), ElementsAre(0, 1, 1));
-    _vyr->addShape(kRoot, tileOf("roads", 7));
+    _vyr->addShape(kRoot, tileOf("roads", 13));
     EXPECT_THAT(drawn(), ElementsAre(0, 1, 1));
     third->removeShape(kRoot);
-    EXPECT_THAT(drawn(), ElementsAre(0, 1, 0)) << "7 and 7 still pass 12";
+    EXPECT_THAT(drawn(), ElementsAre(0, 1, 0)) << "13 and 13 still pass 22";
     second->removeShape(kRoot);
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 0));
 
     // A layer that goes gives its places back.
-    second->addShape(kRoot, tileOf("roads2", 7));
+    second->addShape(kRoot, tileOf("roads2", 13));
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 0));
     _map.scene().removeLayer(std::exchange(_vyr, nullptr));
     _map.draw();
@@ -523,14 +523,14 @@ TEST_F(VectorLayer, ATileHeldBackForItsTurnSaysSoAndNamesNoBound) {
     const TwoMoreLayers more = addTwoMoreLayers();
     const auto tileOf = coveringTile;
     test::LogCapture log;
-    _vyr->addShape(kRoot, tileOf("roads", 7));
-    more.second->addShape(kRoot, tileOf("roads2", 7));
+    _vyr->addShape(kRoot, tileOf("roads", 13));
+    more.second->addShape(kRoot, tileOf("roads2", 13));
     _map.draw();
     _vyr->removeShape(kRoot);
 
     // The second's tile fits now and has waited longer: the third's, which fits too, waits for
     // its turn, and passes no bound.
-    more.third->addShape(kRoot, tileOf("roads3", 4));
+    more.third->addShape(kRoot, tileOf("roads3", 8));
     EXPECT_EQ(log.count("tile 0/0/0 of layer third waits for its turn to be drawn: it fits, and a "
                         "tile nearer to the camera, or one that has waited longer, goes first"),
               1u);
@@ -538,7 +538,7 @@ TEST_F(VectorLayer, ATileHeldBackForItsTurnSaysSoAndNamesNoBound) {
     _map.draw();
     _map.draw();
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
-    EXPECT_EQ(collected("roads3")->getRenderableCount(), 1u) << "11 fits 12";
+    EXPECT_EQ(collected("roads3")->getRenderableCount(), 1u) << "21 fits 22";
 }
 
 TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilTheyGiveItRoom) {
@@ -582,9 +582,9 @@ TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFra
     const auto& second = more.second;
     const auto& third = more.third;
     const auto tileOf = coveringTile;
-    third->addShape(kRoot, tileOf("roads3", 8));
-    second->addShape(kRoot, tileOf("roads2", 5));
-    _vyr->addShape(kRoot, tileOf("roads", 5));
+    third->addShape(kRoot, tileOf("roads3", 15));
+    second->addShape(kRoot, tileOf("roads2", 9));
+    _vyr->addShape(kRoot, tileOf("roads", 9));
     _map.draw();
     third->removeShape(kRoot);
 

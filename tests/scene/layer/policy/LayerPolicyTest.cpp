@@ -156,11 +156,16 @@ struct LoadingPolicy : SomePolicy {
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
 struct CoverPolicy : SomePolicy {
-    /// Delivers what `tiles` asks for, each tile covering its place 7 times, and draws.
+    /// What each tile covers of its place: seven twelfths of what a place may take, so that two
+    /// layers' tiles cannot share one.
+    static constexpr node::shape::PlaceCover kCover{.times = terrain::kMaxViewCover * 7 / 12,
+                                                    .indices = 6};
+
+    /// Delivers what `tiles` asks for, each tile covering its place `kCover`, and draws.
     TileKeys deliverAsked(FedLayer& tiles) {
         const TileKeys asked = tiles.pending();
         for (const TileKey& key : asked) {
-            tiles.deliver(key, {}, {.times = 7, .indices = 6});
+            tiles.deliver(key, {}, kCover);
         }
         _map.draw();
         return asked;
@@ -179,7 +184,6 @@ struct CoverPolicy : SomePolicy {
         goTo(13);
         FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
         FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-        constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
         for (const TileKey& key : kChildren) {
             first.deliver(key, {}, kCover);
             second.deliver(key, {}, kCover);
@@ -530,20 +534,20 @@ TEST_P(LoadingPolicy, ALayerThatIsDroppedWhileLoadingIsNeverCalledBack) {
     EXPECT_THAT(content->pending(), IsEmpty());
 }
 
-// Two vector layers of one view, each of whose tiles covers its place 7 times, where 12 fit.
+// Two vector layers of one view, each of whose tiles covers its place seven twelfths of what it may
+// take.
 TEST_P(CoverPolicy,
        WhileItsTilesWaitForRoomALayerAsksForOneOfANewLevelAndTheRestInTurnOnceTheyFit) {
     goTo(13);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
     const terrain::CoverTable& table = _map.terrain().getCover();
     for (const TileKey& key : kChildren) {
         first.deliver(key, {}, kCover);
         second.deliver(key, {}, kCover);
     }
     _map.draw();
-    EXPECT_DOUBLE_EQ(table.coveredAt(kLastChild).times, 7) << "the second's tiles wait";
+    EXPECT_DOUBLE_EQ(table.coveredAt(kLastChild).times, kCover.times) << "the second's tiles wait";
 
     goTo(14);
     const TileKeys wanted = first.pending();
@@ -567,7 +571,7 @@ TEST_P(CoverPolicy,
     _map.draw();
     EXPECT_EQ(second.held(), wanted);
     for (const TileKey& key : wanted) {
-        EXPECT_DOUBLE_EQ(table.coveredAt(key).times, 7) << "drawn";
+        EXPECT_DOUBLE_EQ(table.coveredAt(key).times, kCover.times) << "drawn";
     }
 
     // A layer whose tiles never waited asks for every tile at once.
