@@ -31,6 +31,9 @@ struct HonestView {
     float screenScale;
     int level;
     double tilt;  ///< Degrees; 54 is the steepest that a host may set.
+    /// Once settled, the view changes to this level and settles again, with the stale labels of
+    /// the first beside what the second shows; none where 0.
+    int thenLevel = 0;
 };
 
 std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
@@ -40,7 +43,8 @@ std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
                                                    : "LargeDenseCity") +
            "_" + std::to_string(v.width) + "x" + std::to_string(v.height) + "_scale" +
            std::to_string(int(v.screenScale)) + "_level" + std::to_string(v.level) + "_tilt" +
-           std::to_string(int(v.tilt));
+           std::to_string(int(v.tilt)) +
+           (v.thenLevel != 0 ? "_then" + std::to_string(v.thenLevel) : std::string());
 }
 
 using test::kBoundLines;
@@ -59,6 +63,10 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
     view.open();
     view.lookAt(v.level, v.tilt);
     view.settle();
+    if (v.thenLevel != 0) {
+        view.lookAt(v.thenLevel, v.tilt);
+        view.settle();
+    }
     for (const std::string& line : log.lines()) {
         for (const char* bound : kBoundLines) {
             EXPECT_EQ(line.find(bound), std::string::npos) << line;
@@ -95,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(All, HonestViews,
                                          HonestView{Data::DenseCity, 1920, 1080, 1, 15, 60},
                                          HonestView{Data::DenseCity, 3840, 2160, 1, 17, 54},
                                          HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45},
-                                         HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0}),
+                                         HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0},
+                                         HonestView{Data::LargeDenseCity, 3840, 2160, 1, 17, 0,
+                                                    18}),
                          nameOf);
 
 /// Every size, scale and tilt, each data at the levels where it is densest: at 3840 by 2160 tilted
