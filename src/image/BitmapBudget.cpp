@@ -19,6 +19,7 @@ bool BitmapBudget::take(std::uint32_t width, std::uint32_t height, PixelFormat f
 
 bool BitmapBudget::takeBytes(std::uint64_t bytes) {
     _taken = bytes > kMost - _taken ? kMost : _taken + bytes;
+    _most = _taken > _most ? _taken : _most;
     return _taken <= _limit;
 }
 

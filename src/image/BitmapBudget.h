@@ -41,11 +41,14 @@ public:
 
     /// The bytes of every bitmap counted so far, the one that passed the limit too.
     std::uint64_t taken() const { return _taken; }
+    /// The most that was counted at once, before any was given back.
+    std::uint64_t most() const { return _most; }
     std::uint64_t limit() const { return _limit; }
 
 private:
     std::uint64_t _limit;
     std::uint64_t _taken = 0;
+    std::uint64_t _most = 0;
 };
 
 }  // namespace orvex::image

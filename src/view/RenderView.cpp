@@ -195,10 +195,13 @@ void RenderView::updateScene() {
         _contentManager->excute();
     }
     _expectLabels();
-    // A tile that went, as its content was taken away, may have left room for one that waits.
-    if (const auto& terrain = _sceneManager ? _sceneManager->getTerrain() : nullptr;
-        terrain && terrain->getCover().takeTurnsDue()) {
-        needDrawingAtNextFrame();
+    // A tile that went, as its content was taken away, may have left room for one that waits, as
+    // may a frame that may draw more, once another view has gone or shows fewer places.
+    if (const auto& terrain = _sceneManager ? _sceneManager->getTerrain() : nullptr; terrain) {
+        const bool turnsDue = terrain->getCover().takeTurnsDue();
+        if (terrain->getCover().takeFrameGrown() || turnsDue) {
+            needDrawingAtNextFrame();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "geometry/primitive/PrimitiveData.h"
 #include "graphics/buffer/IIndexBuffer.h"
 #include "graphics/buffer/IVertexBuffer.h"
+#include "graphics/buffer/VertexSemantic.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/material/IMaterial.h"
 #include "graphics/renderable/IRenderable.h"
@@ -72,6 +73,13 @@ std::shared_ptr<graphics::buffer::IIndexBuffer> uploadIndices(IGraphicsDevice& d
     auto buffer = device.createIndexBuffer(graphics::DataType::UInt16, kStatic, capacity);
     fill(*buffer, bytes, count);
     return buffer;
+}
+
+std::uint64_t bytesOfOwnBuffers(const scene::IMesh& mesh) {
+    const auto& vertices = mesh.getVertices(graphics::buffer::VertexSemantic::Position);
+    const auto& indices = mesh.getIndices();
+    return (vertices ? std::uint64_t{vertices->getByteLength()} : 0) +
+           (indices ? std::uint64_t{indices->getByteLength()} : 0);
 }
 
 IRenderable& addRenderable(scene::IMesh& mesh, graphics::PrimitiveType type,

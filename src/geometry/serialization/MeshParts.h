@@ -24,6 +24,10 @@ std::shared_ptr<graphics::buffer::IVertexBuffer> uploadVertices(
 std::shared_ptr<graphics::buffer::IIndexBuffer> uploadIndices(
     graphics::device::IGraphicsDevice& device, const ByteArray& bytes, std::uint32_t count);
 
+/// What `mesh`'s buffers of its own, its vertices' and its indices', take of the meshes of the
+/// process, which comes back once it goes; 0 for a mesh without buffers.
+std::uint64_t bytesOfOwnBuffers(const scene::IMesh& mesh);
+
 /// Gives `mesh` a renderable with a white, untextured material.
 graphics::renderable::IRenderable& addRenderable(scene::IMesh& mesh, graphics::PrimitiveType type,
                                                  std::uint32_t indexOffset,

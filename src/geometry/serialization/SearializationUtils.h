@@ -344,6 +344,15 @@ public:
     void leaveOut() { _countRefused(); }
 
     std::uint64_t taken() const { return _taken; }
+
+    /// Counts that the label to be taken next asked the room of the process, while it was built,
+    /// for `bytes` beyond what those before took: its images as they were laid out, before they
+    /// were kept compact.
+    void ask(std::uint64_t bytes) { _asked = std::max(_asked, _taken + std::min(bytes, _limit)); }
+    /// The most that the labels asked of the room of the process at once while they were built,
+    /// at least what they take: what reading them again takes of it.
+    std::uint64_t asked() const { return std::max(_asked, _taken); }
+
     /// What the labels after may still take.
     std::uint64_t left() const { return _limit - std::min(_taken, _limit); }
     /// The same, and within the room that the labels of the process have left for them.
@@ -365,6 +374,7 @@ private:
     std::uint64_t _refused = 0;
     std::uint64_t _unbuilt = 0;
     std::uint64_t _lacked = 0;
+    std::uint64_t _asked = 0;
     std::uint64_t _expected = 0;
     std::uint64_t _judged = 0;
     bool _refusedShared = false;

@@ -76,6 +76,8 @@ public:
     std::uint64_t leftOutBytes() const { return _leftOutBytes; }
     /// The room that the shape lacks: that of all its meshes if any was left out, else 0.
     std::uint64_t shortfall() const { return _leftOut > 0 ? _allBytes : 0; }
+    /// The room of all its meshes, those kept and those left out: what reading it again reserves.
+    std::uint64_t allBytes() const { return _allBytes; }
     const MeshMemory& memory() const { return _memory; }
 
 private:

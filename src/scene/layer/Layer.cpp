@@ -280,10 +280,12 @@ void Layer<I>::_giveRoom(const TileKey& key) {
     }
     const node::shape::RoomShortfall& held = tile->second->getHeld();
     const node::shape::RoomShortfall& shortfall = tile->second->getShortfall();
+    // What a tile that lacked room itself lacks is what reading it whole takes, what it holds
+    // among it: it waits for the larger of the two, not for both.
     const node::shape::RoomShortfall room{
-        .meshBytes = held.meshBytes + shortfall.meshBytes,
-        .pictureBytes = held.pictureBytes + shortfall.pictureBytes,
-        .labelBytes = held.labelBytes + shortfall.labelBytes};
+        .meshBytes = std::max(held.meshBytes, shortfall.meshBytes),
+        .pictureBytes = std::max(held.pictureBytes, shortfall.pictureBytes),
+        .labelBytes = std::max(held.labelBytes, shortfall.labelBytes)};
     common::log2Error(common::kCoreTag,
                       "tile %d/%d/%d of layer %s gives its room among the meshes, pictures and "
                       "labels of the process to a tile nearer to the camera; it is asked for "

@@ -125,10 +125,12 @@ void VyrLayer::_reportWaiting(const TileKey& key, const node::shape::PlaceCover&
             common::log2Error(
                 common::kCoreTag,
                 "tile %d/%d/%d of layer %s waits to be drawn: the view's layers draw %llu "
-                "indices together beside the largest tile of each place, and with its %llu more "
-                "they would draw %llu, past the %llu that a frame may take",
+                "indices together beside the largest tile of each place (all of a place that "
+                "draws more than %llu beside it), and with its %llu more they would draw %llu, "
+                "past the %llu that a frame may take",
                 key.level, key.row, key.column, getId().c_str(),
                 static_cast<unsigned long long>(table.countedIndices()),
+                static_cast<unsigned long long>(terrain::kFrameIndicesPerPlace),
                 static_cast<unsigned long long>(more.indices),
                 static_cast<unsigned long long>(waiting.frame),
                 static_cast<unsigned long long>(table.frameIndices()));
@@ -285,7 +287,12 @@ bool VyrLayer::asksLater(const TileKey& key) {
     }
     const auto now = base::toolkit::Clock::SteadyNow();
     if (_lastWaited) {
-        _askingLater.try_emplace(key, now);
+        // It is looked at in a frame (`_askWhereCoverCameBack`), which one put to ask for later
+        // outside a frame, as memory that was short passes while the camera rests, has the view
+        // draw for it.
+        if (_askingLater.try_emplace(key, now).second) {
+            _coverTerrain->getCover().lookAgainBy(now);
+        }
         return true;
     }
     _expect(key, now);

@@ -34,7 +34,8 @@ class VyrSubLayer;
 /// for at once, to see what the tiles there draw, so that a view of many levels asks one of each
 /// level once and not one after another for as long as its tiles wait; one whose place stays
 /// full is asked for after `kAskedAtLatest` all the same,
-/// the view drawing a frame for it then while the camera rests (`CoverTable::lookAgainBy`);
+/// the view drawing a frame for it then while the camera rests (`CoverTable::lookAgainBy`), as
+/// it does for a tile put to ask for later outside a frame, which is looked at in the next;
 /// and once a tile of the layer is drawn as it comes, the rest are asked for. A tile that comes
 /// waits as before, if it must, and goes before those not asked for yet. One whose asking fails,
 /// where memory runs short, keeps its turn and is asked for in a later frame, with one error line,

@@ -65,7 +65,8 @@ struct CoverTable::Displaced {
     Holder holder;
     PlaceCover cover;
 
-    /// The farthest first; at one place the smallest first, as the largest takes no room.
+    /// The farthest first; at one place the smallest first, as the largest counts only where what
+    /// is drawn beside it passes what a place may draw beside it.
     static bool goesEarlier(const Displaced& a, const Displaced& b) {
         if (a.distance != b.distance) {
             return a.distance > b.distance;
@@ -169,6 +170,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
             self.forFrame = true;
         }
         self.why = {.wait = Wait::Frame, .frame = _frameWith(place, cover.indices)};
+        _frameJudged = frameIndices();
         return false;
     }
     // A tile that has come goes before those that are not asked for yet.
@@ -216,20 +218,26 @@ std::uint64_t CoverTable::Place::largest(bool withExpected) const {
     return most;
 }
 
+std::uint64_t CoverTable::_countedAt(std::uint64_t indices, std::uint64_t largest) {
+    const std::uint64_t beside = indices - std::min(indices, largest);
+    return beside > kFrameIndicesPerPlace ? indices : beside;
+}
+
 std::uint64_t CoverTable::_frameWith(const Place& place, std::uint64_t indices) const {
-    const std::uint64_t before = place.covered.indices - place.largest();
+    const std::uint64_t largest = place.largest();
+    const std::uint64_t before = _countedAt(place.covered.indices, largest);
     const std::uint64_t after =
-        place.covered.indices + indices - std::max(place.largest(), indices);
+        _countedAt(place.covered.indices + indices, std::max(largest, indices));
     return _countedIndices - before + after;
 }
 
 void CoverTable::_draw(Place& place, Holder holder, const PlaceCover& cover) {
-    _countedIndices -= place.covered.indices - place.largest();
+    _countedIndices -= _countedAt(place.covered.indices, place.largest());
     place.drawn.emplace(holder, cover);
     place.covered.times += cover.times;
     place.covered.indices += cover.indices;
     _drawnIndices += cover.indices;
-    _countedIndices += place.covered.indices - place.largest();
+    _countedIndices += _countedAt(place.covered.indices, place.largest());
 }
 
 PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
@@ -238,7 +246,7 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
         return {};
     }
     const PlaceCover cover = tile->second;
-    _countedIndices -= place.covered.indices - place.largest();
+    _countedIndices -= _countedAt(place.covered.indices, place.largest());
     place.covered.times -= cover.times;
     place.covered.indices -= cover.indices;
     _drawnIndices -= cover.indices;
@@ -246,7 +254,7 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
     if (place.drawn.empty()) {
         place.covered = {};  // What the sums of reals leave over.
     }
-    _countedIndices += place.covered.indices - place.largest();
+    _countedIndices += _countedAt(place.covered.indices, place.largest());
     return cover;
 }
 
@@ -458,6 +466,17 @@ bool CoverTable::_displaceFartherThan(Holder holder, const TileKey& key, std::ui
         going.resize(first);
         return false;
     }
+    // Those whose going it did not need stay, the nearest of them first: at a place that counts its
+    // largest tile, the going of one tile may give all that another's before it gave.
+    for (std::size_t i = going.size(); i-- > first;) {
+        Place& at = _places.at(going[i].key);
+        _draw(at, going[i].holder, going[i].cover);
+        if (fits()) {
+            going.erase(going.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            _undraw(at, going[i].holder);
+        }
+    }
     return true;
 }
 
@@ -548,6 +567,21 @@ void CoverTable::_makeWait(const std::vector<Displaced>& going, bool forFrame) {
         }
         _displaced[drawn.holder].push_back(drawn.key);
     }
+    if (forFrame && !going.empty()) {
+        _frameJudged = frameIndices();
+    }
+}
+
+bool CoverTable::takeFrameGrown() {
+    if (_waitingForFrame.empty()) {
+        return false;
+    }
+    const std::uint64_t frame = frameIndices();
+    if (frame <= _frameJudged) {
+        return false;
+    }
+    _frameJudged = frame;
+    return true;
 }
 
 std::vector<TileKey> CoverTable::takeDisplaced(Holder holder) {

@@ -30,14 +30,24 @@ public:
 /// How many times over the lines and fills of all the layers of one view may cover one place
 /// together, each tile counted by what its own lines and fills cover of it (`IShape::getCover`).
 /// Every pixel under a line or a fill is drawn again in every frame, and the bounds of one tile
-/// leave a view of many layers free to stack their tiles over the same screen: 30 layers of
-/// tiles that each covered theirs 3.2 times had the view draw its screen a hundred times over.
-/// Twice what the local service's town needs, rounded up: its base, footprint and building tiles
-/// cover a place 5.8 times at most together (at level 13, nine tiles a side round its middle). A
-/// place is a key of the view's tile system, so a larger screen or a steeper tilt shows more of
-/// them and none covered more: 4.25 times at most for the town at 3840 by 2160 tilted 60 degrees,
-/// 3.0 for Astana.
-inline constexpr double kMaxViewCover = 12;
+/// leave a view of many layers free to stack their tiles over the same screen: 30 layers of tiles
+/// that each covered theirs 3.2 times had the view draw its screen a hundred times over. Twice what
+/// the densest honest place covers at rest, rounded up, which is what it covers while the view
+/// changes level and the tiles of the level that it leaves stay drawn over the same ground as those
+/// of the new one: a dense city's downtown (4,400 buildings a square kilometre), tilted at level
+/// 15, covers its place 10.72 times at most, its base tile 4.83 and its buildings 5.89, at screens
+/// from 800 by 600 to 7680 by 4320 and every scale from 1 to 3; while the view zooms through it,
+/// the tiles of both levels cover a place 16.83 times at most. Its flat views cover 5.28 at most,
+/// its levels 10 to 14 6.34 and 16 to 20 10.65; the local service's town 5.24 at most, at any
+/// level. A real map stacks few layers that fill over one place: the base, whose one tile holds the
+/// land, the parks, the water and the roads, and over it the footprints, or, tilted, the buildings.
+/// A building's walls count by the ground that they hide from the steepest camera
+/// (`geometry::serialization::kMaxFillCover`), whatever the view's tilt, so that a tile's cover is
+/// its own, and a view that tilts further takes back none of what it drew: a view tilted less
+/// counts walls that draw less (at 45 degrees, 0.73 of what they count), which is what the figure
+/// is sized from. A place is a key of the view's tile system, so a larger screen or a steeper tilt
+/// shows more of them and none covered more.
+inline constexpr double kMaxViewCover = 22;
 
 /// How many indices the meshes of all the layers of one view may draw at one place together beside
 /// the largest tile there, which takes no room. Each triangle costs the drawing its setup in every
@@ -68,6 +78,13 @@ inline constexpr std::uint64_t kMaxFrameIndices = 410000;
 /// what a real city's map needs, rounded up: beside their largest tiles, the places of Astana draw
 /// 3,932 indices each at most on average (at 1280 by 720, level 15, tilted 45 degrees), 1,751 at
 /// 3840 by 2160 tilted 60 degrees (539,403 over 308 places), the town's 976 at most.
+///
+/// It is also what one place may draw beside its largest tile before that tile counts in the frame
+/// too: where the tiles of other layers stack past it over a dense tile, what the place draws is no
+/// longer one tile and what is drawn over it, and all of it counts. No honest place comes near it:
+/// the densest of the town and the dense cities, from 800 by 600 to 3840 by 2160 pixels at scales 1
+/// to 3, flat and tilted to the steepest, draws 1,338 indices beside its largest tile, while one of
+/// the large dense city's frames draws 7.1 million in the largest tiles of its places.
 inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 
 /// How many indices the frames of all the views of the process may draw together at most, beside
@@ -98,9 +115,12 @@ inline constexpr std::uint64_t kMostFrameIndices = 4000000;
 /// `kFrameIndicesPerPlace` for each, and `kMaxFrameIndices` at the least, so that a larger screen,
 /// a higher scale or a steeper tilt, which show more places, has the room of them, up to the
 /// view's part of `kMostFrameIndices`, by the places that it shows of those that the views of the
-/// process show together. At each place,
-/// as for the place's own bound, its largest tile takes none of it: a dense tile alone is what the
-/// data is, and what the bound is for is what stacks over it.
+/// process show together. At each place, as for the place's own bound, its largest tile takes none
+/// of it: a dense tile alone is what the data is, and what the bound is for is what stacks over it.
+/// But where the place draws more than `kFrameIndicesPerPlace` beside its largest tile, that tile
+/// counts too, so that a frame of places that each stack dense tiles keeps to its room, the
+/// farthest waiting, while a place still draws its one tile, and what an honest place draws beside
+/// it, for none of its room.
 ///
 /// Where tiles wait, those nearest to the camera go first: the view ranks its places by their
 /// distance to the camera (`showPlaces`), a tile at a place that it does not select (a stand-in of
@@ -153,7 +173,7 @@ public:
     std::uint64_t drawnIndices() const { return _drawnIndices; }
 
     /// What of them counts against what a frame may draw: at each place, what its tiles draw
-    /// beside the largest.
+    /// beside the largest, and the largest too where that passes `kFrameIndicesPerPlace`.
     std::uint64_t countedIndices() const { return _countedIndices; }
 
     /// The places that the view selects now, each with its distance to the camera: what a frame
@@ -239,6 +259,13 @@ public:
     /// longer fitted too: its layer must look again once that one has been drawn, so the view
     /// draws the next frame for it (`RenderView::draw`), which nothing else may ask for.
     bool takeTurnsDue() { return std::exchange(_turnsDue, false); }
+
+    /// Whether what a frame may draw has grown since it was last judged for a tile that came to
+    /// wait for it, while tiles still wait for it: another view has gone or shows fewer places, or
+    /// this one shows other places. Their layers must look again, so the view draws the next frame
+    /// for them (`RenderView::updateScene`), which nothing else may ask for while the view rests.
+    /// The room so found is the one judged from then on.
+    bool takeFrameGrown();
 
     /// A layer is to look again at the tiles that it asks for later by `time` at the latest, drawn
     /// or not: the view draws a frame then (`RenderView::updateScene`), which nothing else may ask
@@ -357,8 +384,12 @@ private:
     /// largest tile, of `largest` indices, not counted among its indices.
     static bool _isWithin(const node::shape::PlaceCover& covered, std::uint64_t largest);
 
-    /// What the frame counts, with `indices` more at `place`: at each place, what its tiles draw
-    /// beside its largest.
+    /// What a place of `indices` counts in the frame, its largest tile of `largest`: what is drawn
+    /// beside that tile, or all that it draws where that passes `kFrameIndicesPerPlace`.
+    static std::uint64_t _countedAt(std::uint64_t indices, std::uint64_t largest);
+
+    /// What the frame counts, with `indices` more at `place`: at each place, what `_countedAt`
+    /// counts of it.
     std::uint64_t _frameWith(const Place& place, std::uint64_t indices) const;
 
     /// Counts the tile of `holder` at `place`, or counts it no more, for its place and the frame.
@@ -371,7 +402,7 @@ private:
     const void* _room = nullptr;
     double _placeSide = 0.0;  ///< Not said: places of the least side.
     std::uint64_t _drawnIndices = 0;
-    /// What the frame counts: at each place, what its tiles draw beside its largest.
+    /// What the frame counts: at each place, what `_countedAt` counts of it.
     std::uint64_t _countedIndices = 0;
     std::uint64_t _expectedIndices = 0;
     /// How many places the view showed last (`showPlaces`).
@@ -385,6 +416,8 @@ private:
     std::map<Holder, std::vector<TileKey>> _displaced;
     std::map<Holder, RoomHolder*> _roomHolders;
     std::size_t _waiters = 0;
+    /// What a frame might draw when a tile last came to wait for its room (`takeFrameGrown`).
+    std::uint64_t _frameJudged = 0;
     bool _turnsDue = false;
     std::optional<std::chrono::steady_clock::time_point> _lookDue;
     std::uint64_t _nextTicket = 1;

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "scene/layer/ILayer.h"
+#include "scene/layer/VyrLayer.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "service/data/DenseCity.h"
 #include "support/base/LogCapture.h"
 #include "support/config/BoundLines.h"
@@ -28,6 +31,9 @@ struct HonestView {
     float screenScale;
     int level;
     double tilt;  ///< Degrees; 54 is the steepest that a host may set.
+    /// Once settled, the view changes to this level and settles again, with the stale labels of
+    /// the first beside what the second shows; none where 0.
+    int thenLevel = 0;
 };
 
 std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
@@ -37,7 +43,8 @@ std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
                                                    : "LargeDenseCity") +
            "_" + std::to_string(v.width) + "x" + std::to_string(v.height) + "_scale" +
            std::to_string(int(v.screenScale)) + "_level" + std::to_string(v.level) + "_tilt" +
-           std::to_string(int(v.tilt));
+           std::to_string(int(v.tilt)) +
+           (v.thenLevel != 0 ? "_then" + std::to_string(v.thenLevel) : std::string());
 }
 
 using test::kBoundLines;
@@ -56,17 +63,28 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
     view.open();
     view.lookAt(v.level, v.tilt);
     view.settle();
+    if (v.thenLevel != 0) {
+        view.lookAt(v.thenLevel, v.tilt);
+        view.settle();
+    }
     for (const std::string& line : log.lines()) {
         for (const char* bound : kBoundLines) {
             EXPECT_EQ(line.find(bound), std::string::npos) << line;
         }
     }
-    // Nothing waits for room either: every tile that a layer holds came whole.
+    // Nothing waits for room either: every tile that a layer holds came whole, and is drawn, for
+    // a tile that gives its room in the frame to a nearer one waits with no line.
+    const scene::terrain::CoverTable& cover = view.scene().getTerrain()->getCover();
     for (const auto& [id, layer] : view.scene().getLayers()) {
+        const auto* vyr = dynamic_cast<const scene::layer::VyrLayer*>(layer.get());
         for (const auto& [key, shape] : layer->getContentTiles()) {
             EXPECT_TRUE(!shape || shape->getShortfall().isWhole())
                 << "tile " << key.level << "/" << key.row << "/" << key.column << " of layer " << id
                 << " lacks room";
+            EXPECT_TRUE(!vyr ||
+                        cover.waitingOf(vyr, key).wait == scene::terrain::CoverTable::Wait::None)
+                << "tile " << key.level << "/" << key.row << "/" << key.column << " of layer " << id
+                << " waits to be drawn";
         }
     }
     EXPECT_GT(view.countRequests("/tiles/"), 0);
@@ -85,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(All, HonestViews,
                                          HonestView{Data::DenseCity, 1920, 1080, 1, 15, 60},
                                          HonestView{Data::DenseCity, 3840, 2160, 1, 17, 54},
                                          HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45},
-                                         HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0}),
+                                         HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0},
+                                         HonestView{Data::LargeDenseCity, 3840, 2160, 1, 17, 0,
+                                                    18}),
                          nameOf);
 
 /// Every size, scale and tilt, each data at the levels where it is densest: at 3840 by 2160 tilted

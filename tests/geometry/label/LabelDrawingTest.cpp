@@ -282,7 +282,7 @@ TEST(LabelAtlas, AtlasesThatShareAPainterCanHaveTheirImagesPaintedByAnyThread) {
     EXPECT_NO_THROW(second.upload());
 }
 
-TEST(LabelAtlas, ALargerScreenHasThePagesOfTwiceItsPixels) {
+TEST(LabelAtlas, ALargerScreenHasThePagesOfSixTimesItsPixels) {
     test::HeadlessDevice gl;
     const struct {
         const char* screen;
@@ -290,7 +290,8 @@ TEST(LabelAtlas, ALargerScreenHasThePagesOfTwiceItsPixels) {
         std::size_t pages;
     } cases[] = {
         {"1280 x 800", 1280 * 800, LabelAtlas::kMaxPageCount},
-        {"7680 x 4320", 7680 * 4320, 64},
+        {"3840 x 2160", 3840 * 2160, 48},
+        {"7680 x 4320", 7680 * 4320, 190},
     };
     for (const auto& c : cases) {
         LabelAtlas atlas(gl.device());
@@ -300,9 +301,9 @@ TEST(LabelAtlas, ALargerScreenHasThePagesOfTwiceItsPixels) {
         std::set<std::uint32_t> pages;
         for (std::size_t i = 0; i < c.pages + 5; ++i) {
             const auto& content = contents.emplace_back(std::make_shared<int>());
-            // Each takes a page of its own.
+            // Each takes a page of its own: two, framed, are wider than a page.
             if (const LabelAtlas::Slot* slot =
-                    atlas.add({content.get()}, content, {600, 600}, [](auto...) {})) {
+                    atlas.add({content.get()}, content, {513, 513}, [](auto...) {})) {
                 pages.insert(slot->page);
             }
         }

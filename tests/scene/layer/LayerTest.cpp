@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "physics/bound/AxisAlignedBoundingBox.h"
 #include "physics/pick/Picker.h"
@@ -472,7 +475,7 @@ TEST_F(VectorLayer, ASubLayerBeforeItsParentGathersTheParentsLastChoice) {
     }
 }
 
-TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWaitsIsDrawnInTurn) {
+TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwentyTwoTimesAtMostAndATileThatWaitsIsDrawnInTurn) {
     // Three layers of a view, each drawing its roads in a sub-layer of its own.
     const TwoMoreLayers more = addTwoMoreLayers();
     const auto& second = more.second;
@@ -486,13 +489,13 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     };
     test::LogCapture log;
 
-    _vyr->addShape(kRoot, tileOf("roads", 7));
-    second->addShape(kRoot, tileOf("roads2", 7));
-    third->addShape(kRoot, tileOf("roads3", 4));
-    EXPECT_THAT(drawn(), ElementsAre(1, 0, 1)) << "the second would take the place to 14";
+    _vyr->addShape(kRoot, tileOf("roads", 13));
+    second->addShape(kRoot, tileOf("roads2", 13));
+    third->addShape(kRoot, tileOf("roads3", 8));
+    EXPECT_THAT(drawn(), ElementsAre(1, 0, 1)) << "the second would take the place to 26";
     EXPECT_TRUE(second->getContentTiles().contains(kRoot)) << "it is held, and waits";
     EXPECT_EQ(log.count("tile 0/0/0 of layer second waits to be drawn: the view's layers cover "
-                        "its place 7.0 times, and its 7.0 times more would pass the 12 times "
+                        "its place 13.0 times, and its 13.0 times more would pass the 22 times "
                         "that a place may take"),
               1u);
     EXPECT_EQ(log.count("waits to be drawn"), 1u) << "the indices, far from theirs, go unnamed";
@@ -501,15 +504,15 @@ TEST_F(VectorLayer, TheLayersOfAViewCoverAPlaceTwelveTimesAtMostAndATileThatWait
     // The first tile goes: the one that waited is drawn, and the first, back, waits in its turn.
     _vyr->removeShape(kRoot);
     EXPECT_THAT(drawn(), ElementsAre(0, 1, 1));
-    _vyr->addShape(kRoot, tileOf("roads", 7));
+    _vyr->addShape(kRoot, tileOf("roads", 13));
     EXPECT_THAT(drawn(), ElementsAre(0, 1, 1));
     third->removeShape(kRoot);
-    EXPECT_THAT(drawn(), ElementsAre(0, 1, 0)) << "7 and 7 still pass 12";
+    EXPECT_THAT(drawn(), ElementsAre(0, 1, 0)) << "13 and 13 still pass 22";
     second->removeShape(kRoot);
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 0));
 
     // A layer that goes gives its places back.
-    second->addShape(kRoot, tileOf("roads2", 7));
+    second->addShape(kRoot, tileOf("roads2", 13));
     EXPECT_THAT(drawn(), ElementsAre(1, 0, 0));
     _map.scene().removeLayer(std::exchange(_vyr, nullptr));
     _map.draw();
@@ -520,14 +523,14 @@ TEST_F(VectorLayer, ATileHeldBackForItsTurnSaysSoAndNamesNoBound) {
     const TwoMoreLayers more = addTwoMoreLayers();
     const auto tileOf = coveringTile;
     test::LogCapture log;
-    _vyr->addShape(kRoot, tileOf("roads", 7));
-    more.second->addShape(kRoot, tileOf("roads2", 7));
+    _vyr->addShape(kRoot, tileOf("roads", 13));
+    more.second->addShape(kRoot, tileOf("roads2", 13));
     _map.draw();
     _vyr->removeShape(kRoot);
 
     // The second's tile fits now and has waited longer: the third's, which fits too, waits for
     // its turn, and passes no bound.
-    more.third->addShape(kRoot, tileOf("roads3", 4));
+    more.third->addShape(kRoot, tileOf("roads3", 8));
     EXPECT_EQ(log.count("tile 0/0/0 of layer third waits for its turn to be drawn: it fits, and a "
                         "tile nearer to the camera, or one that has waited longer, goes first"),
               1u);
@@ -535,7 +538,7 @@ TEST_F(VectorLayer, ATileHeldBackForItsTurnSaysSoAndNamesNoBound) {
     _map.draw();
     _map.draw();
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 1u);
-    EXPECT_EQ(collected("roads3")->getRenderableCount(), 1u) << "11 fits 12";
+    EXPECT_EQ(collected("roads3")->getRenderableCount(), 1u) << "21 fits 22";
 }
 
 TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilTheyGiveItRoom) {
@@ -551,11 +554,11 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     };
     test::LogCapture log;
 
-    // Seven places, each of a tile of each layer, the first counting no room as its place's
-    // largest: the seventh tile of the second would take the frame to 420,000.
+    // Seven places, each of a tile of each layer, which draw more than a place may beside the
+    // largest, so that both count: the seventh tile of the second would take the frame to 420,007.
     for (std::int32_t column = 0; column < 7; ++column) {
-        _vyr->addShape(at(column), tileOf("roads", 60001));
-        second->addShape(at(column), tileOf("roads2", 60000));
+        _vyr->addShape(at(column), tileOf("roads", 30001));
+        second->addShape(at(column), tileOf("roads2", 30000));
     }
     _map.draw();
     ASSERT_EQ(_map.scene().getTerrain()->getCover().frameIndices(), 410000u)
@@ -563,9 +566,9 @@ TEST_F(VectorLayer, ATileThatWouldTakeTheViewPastTheIndicesOfAFrameWaitsUntilThe
     EXPECT_EQ(collected("roads")->getRenderableCount(), 7u);
     EXPECT_EQ(collected("roads2")->getRenderableCount(), 6u) << "its place has room, the frame not";
     EXPECT_EQ(log.count("tile 3/0/6 of layer second waits to be drawn: the view's layers draw "
-                        "360000 indices together beside the largest tile of each place, and with "
-                        "its 60000 more they would draw 420000, past the 410000 that a frame may "
-                        "take"),
+                        "360006 indices together beside the largest tile of each place (all of a "
+                        "place that draws more than 8000 beside it), and with its 30000 more they "
+                        "would draw 420007, past the 410000 that a frame may take"),
               1u);
 
     _vyr->removeShape(at(0));
@@ -579,9 +582,9 @@ TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFra
     const auto& second = more.second;
     const auto& third = more.third;
     const auto tileOf = coveringTile;
-    third->addShape(kRoot, tileOf("roads3", 8));
-    second->addShape(kRoot, tileOf("roads2", 5));
-    _vyr->addShape(kRoot, tileOf("roads", 5));
+    third->addShape(kRoot, tileOf("roads3", 15));
+    second->addShape(kRoot, tileOf("roads2", 9));
+    _vyr->addShape(kRoot, tileOf("roads", 9));
     _map.draw();
     third->removeShape(kRoot);
 
@@ -594,6 +597,57 @@ TEST_F(VectorLayer, ATileWhoseTurnComesAfterItsLayerHasChosenIsDrawnInTheNextFra
     _map.draw();
     EXPECT_EQ(collected("roads")->getRenderableCount(), 1u);
     EXPECT_FALSE(_map.view().getNeedDrawingAtNextFrame());
+}
+
+// A view at rest whose frame may draw more once a view beside it has gone draws the next frame for
+// the tile that waits for the frame's room, though nothing else asks for one.
+TEST(VectorLayers, ATileThatWaitsForTheFrameIsDrawnOnceAViewBesideGoesWhileTheViewRests) {
+    test::ManualClock clock;
+    const test::MapViewOptions screen{.width = 7680, .height = 4320};
+    test::MapView map(screen);
+    map.lookAtLevel({1000, 2000}, 15, 60);
+    auto beside = std::make_unique<test::MapView>(screen);
+    beside->lookAtLevel({1000, 2000}, 15, 60);
+    beside->draw();
+    std::vector<std::shared_ptr<IVyrLayer>> layers;
+    for (const char* id : {"first", "second"}) {
+        layers.push_back(std::dynamic_pointer_cast<IVyrLayer>(LayerFactory::CreateVyrLayer(id)));
+        map.scene().addLayer(layers.back(), false);
+        map.scene().addLayer(
+            LayerFactory::CreateSubLayer(layers.back().get(), std::string(id) + "Roads"), false);
+        layers.back()->setEnable(true);
+    }
+    const auto tileOf = [](const char* roads, std::uint64_t indices) {
+        auto tile = makeTile({roads});
+        tile->setCover({.times = 1, .indices = indices});
+        return tile;
+    };
+    map.draw();
+    const terrain::CoverTable& cover = map.terrain().getCover();
+    ASSERT_EQ(cover.frameIndices(), terrain::kMostFrameIndices / 2)
+        << "the view's part of what the frames of both views may draw";
+
+    // Two places of a dense tile and one over it, each counted whole: the second passes the
+    // frame's 2,000,000, not what the view's places may draw alone.
+    layers[0]->addShape({3, 0, 0}, tileOf("firstRoads", 1900000));
+    layers[1]->addShape({3, 0, 0}, tileOf("secondRoads", 70000));
+    layers[0]->addShape({3, 0, 1}, tileOf("firstRoads", 1000000));
+    layers[1]->addShape({3, 0, 1}, tileOf("secondRoads", 20000));
+    map.draw();  // As their delivery asks.
+    for (int frame = 0; frame < 10 && map.frame(); ++frame) {
+    }
+    ASSERT_FALSE(map.frame()) << "the view rests";
+    const auto drawn = [&map](const char* id) {
+        return map.view().getShapeCollector(id)->getRenderableCount();
+    };
+    EXPECT_EQ(drawn("firstRoads"), 2u);
+    EXPECT_EQ(drawn("secondRoads"), 1u);
+
+    beside.reset();
+    ASSERT_GE(cover.frameIndices(), 2990000u) << "the view's frame has the room of its places";
+    EXPECT_TRUE(map.frame()) << "the room that came asks for the frame";
+    EXPECT_EQ(drawn("secondRoads"), 2u);
+    EXPECT_FALSE(map.frame());
 }
 
 TEST_F(VectorLayer, APickOnItHitsTheGround) {

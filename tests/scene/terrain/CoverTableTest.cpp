@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/net/BodyMemory.h"
+#include "geometry/serialization/SearializationUtils.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "image/LabelMemory.h"
 #include "image/PictureMemory.h"
@@ -25,8 +26,13 @@ constexpr TileKey kOther{16, 1, 3};
 
 using node::shape::PlaceCover;
 
-PlaceCover times(double cover) {
-    return {.times = cover};
+/// The cases count covers in twelfths of what a place may take, so that they read the same
+/// whatever the bound.
+constexpr double kTwelfth = kMaxViewCover / 12;
+
+/// A cover of `twelfths` twelfths of what a place may take.
+PlaceCover times(double twelfths) {
+    return {.times = twelfths * kTwelfth};
 }
 
 /// `count` places side by side, each shown whole.
@@ -34,6 +40,16 @@ std::vector<std::pair<TileKey, double>> placesOf(std::uint64_t count) {
     std::vector<std::pair<TileKey, double>> places;
     for (std::uint64_t column = 0; column < count; ++column) {
         places.emplace_back(TileKey{16, 1, static_cast<std::int32_t>(column)}, 1.0);
+    }
+    return places;
+}
+
+/// `count` places side by side in row 1 of level 16, each `step` nearer to the camera than the one
+/// before it: the last is the nearest.
+std::vector<std::pair<TileKey, double>> nearerAndNearer(std::int32_t count, double step) {
+    std::vector<std::pair<TileKey, double>> places;
+    for (std::int32_t column = 0; column < count; ++column) {
+        places.emplace_back(TileKey{16, 1, column}, step * (count - column));
     }
     return places;
 }
@@ -88,13 +104,13 @@ TEST_F(Cover, APlaceTakesWhatItMayAndTheLongestWaitingThatFitsGoesFirstWhenRoomC
     EXPECT_TRUE(table.admit(&c, kPlace, times(4))) << "11 fits, and the tile before it does not";
     EXPECT_FALSE(table.admit(&d, kPlace, times(3))) << "14 would pass 12";
     EXPECT_TRUE(table.admit(&b, kOther, times(7))) << "another place has its own room";
-    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11 * kTwelfth);
 
     table.leave(&a, kPlace);
     EXPECT_FALSE(table.admit(&d, kPlace, times(3))) << "the tile that waited longer fits now";
     EXPECT_TRUE(table.admit(&b, kPlace, times(7)));
     EXPECT_FALSE(table.admit(&d, kPlace, times(3))) << "14 would pass 12";
-    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11 * kTwelfth);
 
     // A tile that leaves while it waits holds no one up; one whose layer stopped looking neither.
     EXPECT_FALSE(table.admit(&a, kPlace, times(2)));
@@ -103,21 +119,22 @@ TEST_F(Cover, APlaceTakesWhatItMayAndTheLongestWaitingThatFitsGoesFirstWhenRoomC
     EXPECT_FALSE(table.admit(&a, kPlace, times(5))) << "12 fits, but the tile of d waited longer";
     clock.advance(CoverTable::kTurnKept + std::chrono::milliseconds(1));
     EXPECT_TRUE(table.admit(&a, kPlace, times(5)));
-    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 12);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 12 * kTwelfth);
 }
 
 // One dense tile, a city's buildings, may draw far more than the rest of a place's tiles together:
 // the largest at a place takes no room, and the others together take the indices that it may.
 TEST_F(Cover, APlaceTakesTheIndicesThatItMayBesideItsLargestTileAsItTakesItsCover) {
-    EXPECT_TRUE(table.admit(&a, kPlace, {.times = 1, .indices = 200000}));
-    EXPECT_TRUE(table.admit(&b, kPlace, {.times = 1, .indices = kMaxViewIndices - 100}));
-    EXPECT_FALSE(table.admit(&c, kPlace, {.times = 1, .indices = 101}));
+    EXPECT_TRUE(table.admit(&a, kPlace, {.times = 1 * kTwelfth, .indices = 200000}));
+    EXPECT_TRUE(table.admit(&b, kPlace, {.times = 1 * kTwelfth, .indices = kMaxViewIndices - 100}));
+    EXPECT_FALSE(table.admit(&c, kPlace, {.times = 1 * kTwelfth, .indices = 101}));
     EXPECT_TRUE(table.admit(&d, kPlace, {.indices = 100}));
     EXPECT_EQ(table.coveredAt(kPlace).indices, 200000 + kMaxViewIndices);
 
     table.leave(&a, kPlace);
-    EXPECT_TRUE(table.admit(&c, kPlace, {.times = 1, .indices = 101})) << "201 beside 69,900";
-    EXPECT_FALSE(table.admit(&a, kPlace, {.times = 1, .indices = 200000}))
+    EXPECT_TRUE(table.admit(&c, kPlace, {.times = 1 * kTwelfth, .indices = 101}))
+        << "201 beside 69,900";
+    EXPECT_FALSE(table.admit(&a, kPlace, {.times = 1 * kTwelfth, .indices = 200000}))
         << "the largest now, it leaves 70,101 beside it";
     const CoverTable::Waiting waiting = table.waitingOf(&a, kPlace);
     EXPECT_EQ(waiting.wait, CoverTable::Wait::Place);
@@ -135,50 +152,53 @@ TEST_F(Cover, ATileAloneAtItsPlaceAndATileThatCoversNothingAreAlwaysDrawn) {
     table.leave(&a, kPlace);
     table.leave(&b, kPlace);
     table.leave(&c, kPlace);
-    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 0);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 0 * kTwelfth);
     EXPECT_TRUE(table.admit(&d, kPlace, times(40)));
 }
 
 // Over all its places a view draws the indices of a frame at most beside the largest tile of each
-// place, save for a tile alone on its ground; among the tiles that wait for the frame's room,
-// wherever they are, the one that has waited longest and fits goes first.
+// place, and all of a place that draws more than a place may beside it, save for a tile alone on
+// its ground; among the tiles that wait for the frame's room, wherever they are, the one that has
+// waited longest and fits goes first.
 TEST_F(Cover, AllThePlacesOfAViewDrawTheIndicesOfAFrameAtMostAndTheLongestWaitingGoesFirst) {
-    constexpr std::uint64_t kTile = 30000;  // Two fit at a place beside its largest.
+    constexpr std::uint64_t kTile = 25000;
     const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
-    const int largest = 0;
+    const int ground = 0;
     for (std::int32_t column = 0; column < 7; ++column) {
-        EXPECT_TRUE(table.admit(&largest, at(column), {.times = 1, .indices = 50000}));
-        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = kTile}));
+        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1 * kTwelfth, .indices = 10000}));
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1 * kTwelfth, .indices = kTile}));
     }
     for (std::int32_t column = 0; column < 6; ++column) {
-        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = kTile}));
+        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1 * kTwelfth, .indices = kTile}));
     }
-    ASSERT_EQ(table.countedIndices(), 390000u);
-    ASSERT_EQ(table.drawnIndices(), 740000u);
+    ASSERT_EQ(table.countedIndices(), 395000u) << "each place draws 10,000 and more beside its "
+                                                  "largest, so all of it counts";
+    ASSERT_EQ(table.drawnIndices(), 395000u);
     ASSERT_EQ(kMaxFrameIndices, 410000u) << "the figures below are worked out for it";
-    EXPECT_FALSE(table.admit(&b, at(6), {.times = 1, .indices = kTile}))
+    EXPECT_FALSE(table.admit(&b, at(6), {.times = 1 * kTwelfth, .indices = kTile}))
         << "420,000 would pass the frame's 410,000, though the place has room";
     EXPECT_TRUE(table.waitsForFrame(&b, at(6)));
     EXPECT_EQ(table.waitingOf(&b, at(6)).frame, 420000u);
-    EXPECT_TRUE(table.admit(&c, at(7), {.times = 1, .indices = 200000}))
+    EXPECT_TRUE(table.admit(&c, at(7), {.times = 1 * kTwelfth, .indices = 200000}))
         << "alone on its ground, whatever the frame holds";
-    EXPECT_TRUE(table.admit(&c, at(5), {.indices = 100})) << "the tile that waits does not fit";
-    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "410,050 would pass 410,000";
-    EXPECT_EQ(table.countedIndices(), 390100u);
+    EXPECT_TRUE(table.admit(&c, at(5), {.indices = 10000})) << "the tile that waits does not fit";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 5050}))
+        << "410,050 would pass 410,000, the largest tile at its place counting none";
+    EXPECT_EQ(table.countedIndices(), 405000u);
 
     table.leave(&a, at(0));
-    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "the tile of b waited longer";
-    EXPECT_TRUE(table.admit(&b, at(6), {.times = 1, .indices = kTile}));
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 5050})) << "the tile of b waited longer";
+    EXPECT_TRUE(table.admit(&b, at(6), {.times = 1 * kTwelfth, .indices = kTile}));
     EXPECT_FALSE(table.waitsForFrame(&b, at(6)));
-    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 19950})) << "410,050 again";
+    EXPECT_FALSE(table.admit(&d, at(7), {.indices = 5050})) << "410,050 again";
     table.leave(&b, at(1));
-    EXPECT_TRUE(table.admit(&d, at(7), {.indices = 19950}));
-    EXPECT_EQ(table.countedIndices(), 380050u);
+    EXPECT_TRUE(table.admit(&d, at(7), {.indices = 5050}));
+    EXPECT_EQ(table.countedIndices(), 385050u);
 
     // What leaves, drawn or waiting, gives the frame its room back.
     EXPECT_FALSE(table.admit(&d, at(4), {.indices = kTile}));
     for (std::int32_t column = 0; column < 8; ++column) {
-        for (const int* layer : {&largest, &a, &b, &c, &d}) {
+        for (const int* layer : {&ground, &a, &b, &c, &d}) {
             table.leave(layer, at(column));
         }
     }
@@ -198,11 +218,12 @@ TEST_F(Cover, ATileNotAskedForYetCountsWhatOthersAreExpectedToDrawAndGoesAfterTh
     EXPECT_TRUE(table.admit(&b, kPlace, times(4)))
         << "what it draws takes the place of what it was "
            "expected to";
-    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 11 * kTwelfth);
 
     table.leave(&d, kPlace);
     EXPECT_TRUE(table.claim(&c, kPlace, times(3)));
-    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 9) << "what is expected is not drawn";
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).times, 9 * kTwelfth)
+        << "what is expected is not drawn";
     EXPECT_FALSE(table.claim(&d, kPlace, times(1))) << "9 drawn and 3 expected";
     EXPECT_TRUE(table.admit(&d, kPlace, times(1)));
     table.leave(&c, kPlace);
@@ -221,17 +242,18 @@ TEST_F(Cover, PlacesOfOtherLevelsOverTheSameGroundShareTheirRoom) {
     const int largest = 0;
     EXPECT_TRUE(table.admit(&largest, kPlace, {.indices = 100000}));
     EXPECT_TRUE(table.admit(&largest, kFar, {.indices = 100000}));
-    EXPECT_TRUE(table.admit(&a, kPlace, {.times = 8, .indices = 60000}));
-    EXPECT_TRUE(table.admit(&a, kOther, {.times = 2, .indices = 1000}));
+    EXPECT_TRUE(table.admit(&a, kPlace, {.times = 8 * kTwelfth, .indices = 60000}));
+    EXPECT_TRUE(table.admit(&a, kOther, {.times = 2 * kTwelfth, .indices = 1000}));
     EXPECT_FALSE(table.admit(&b, kAbove, times(5))) << "8 below and 5 would pass 12";
-    EXPECT_FALSE(table.admit(&c, kAbove, {.times = 1, .indices = 40004}))
+    EXPECT_FALSE(table.admit(&c, kAbove, {.times = 1 * kTwelfth, .indices = 40004}))
         << "60,000 below and a quarter of 40,004 would pass 70,000";
     EXPECT_TRUE(table.admit(&d, kBeside, times(11))) << "other ground is not shared";
 
     table.leave(&a, kPlace);
     EXPECT_TRUE(table.admit(&b, kAbove, times(5)));
-    EXPECT_TRUE(table.admit(&c, kAbove, {.times = 1, .indices = 40004}));
-    EXPECT_DOUBLE_EQ(table.coveredAt(kOther).times, 8) << "what is drawn above it counts";
+    EXPECT_TRUE(table.admit(&c, kAbove, {.times = 1 * kTwelfth, .indices = 40004}));
+    EXPECT_DOUBLE_EQ(table.coveredAt(kOther).times, 8 * kTwelfth)
+        << "what is drawn above it counts";
     EXPECT_EQ(table.coveredAt(kOther).indices, 11001u);
     EXPECT_EQ(table.coveredAt(kFar).indices, 110001u);
     EXPECT_FALSE(table.admit(&a, kPlace, times(7))) << "6 above and 7 would pass 12";
@@ -271,8 +293,10 @@ TEST_F(Cover, AFrameMayDrawInProportionToThePlacesThatTheViewShows) {
     // 300 places of a large or tilted screen, each of a largest tile and one of 7,000 beside it:
     // 2.1 million counted, which 410,000 would not allow.
     for (std::int32_t column = 0; column < 300; ++column) {
-        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 30000})) << column;
-        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1, .indices = 7000})) << column;
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1 * kTwelfth, .indices = 30000}))
+            << column;
+        EXPECT_TRUE(table.admit(&b, at(column), {.times = 1 * kTwelfth, .indices = 7000}))
+            << column;
     }
     EXPECT_EQ(table.countedIndices(), 2100000u);
     EXPECT_EQ(table.drawnIndices(), 11100000u);
@@ -285,6 +309,62 @@ TEST_F(Cover, AFrameMayDrawInProportionToThePlacesThatTheViewShows) {
     EXPECT_EQ(table.waitingOf(&d, at(299)).wait, CoverTable::Wait::Frame);
 }
 
+// A place draws its one tile, however dense, and what draws beside it up to what a place may draw
+// of the frame, for none of the frame's room; past that, all that it draws counts, so that a frame
+// whose places each stack dense tiles keeps to its room, the nearest first and the farthest
+// waiting.
+TEST_F(Cover, APlaceThatDrawsMoreThanAPlaceMayBesideItsLargestTileCountsThatTileInTheFrame) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    table.showPlaces(nearerAndNearer(20, 100.0));
+    ASSERT_EQ(table.frameIndices(), 410000u);
+    for (std::int32_t column = 0; column < 20; ++column) {
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1 * kTwelfth, .indices = 100000}))
+            << column;
+    }
+    EXPECT_EQ(table.drawnIndices(), 2000000u);
+    EXPECT_EQ(table.countedIndices(), 0u) << "each alone at its place";
+    EXPECT_TRUE(table.admit(&b, at(10), {.times = 1 * kTwelfth, .indices = kFrameIndicesPerPlace}));
+    EXPECT_EQ(table.countedIndices(), kFrameIndicesPerPlace) << "beside its largest, as honest";
+    EXPECT_TRUE(table.admit(&d, at(10), {.indices = 1}));
+    EXPECT_EQ(table.countedIndices(), 108001u) << "one index more, and all of the place counts";
+    table.leave(&d, at(10));
+    EXPECT_EQ(table.countedIndices(), kFrameIndicesPerPlace);
+
+    // Three places of 120,000 fill the frame, the nearest; the rest wait for it.
+    for (std::int32_t column = 19; column >= 0; --column) {
+        EXPECT_EQ(table.admit(&c, at(column), {.times = 1 * kTwelfth, .indices = 20000}),
+                  column >= 17)
+            << column;
+    }
+    EXPECT_EQ(table.countedIndices(), 368000u);
+    EXPECT_EQ(table.drawnIndices(), 2068000u);
+    EXPECT_EQ(table.waitingOf(&c, at(16)).wait, CoverTable::Wait::Frame);
+    EXPECT_EQ(table.waitingOf(&c, at(16)).frame, 488000u);
+
+    // Room for one comes back: the nearest that waits goes first.
+    table.leave(&c, at(18));
+    EXPECT_FALSE(table.admit(&c, at(15), {.times = 1 * kTwelfth, .indices = 20000}));
+    EXPECT_EQ(table.waitingOf(&c, at(15)).wait, CoverTable::Wait::Turn);
+    EXPECT_TRUE(table.admit(&c, at(16), {.times = 1 * kTwelfth, .indices = 20000}));
+    EXPECT_FALSE(table.admit(&c, at(15), {.times = 1 * kTwelfth, .indices = 20000}));
+    EXPECT_EQ(table.waitingOf(&c, at(15)).wait, CoverTable::Wait::Frame);
+
+    // A nearer tile takes the room of the farthest, and only what it needs of it: a place of its
+    // one tile and of an honest one beside it keeps them.
+    for (std::int32_t column = 0; column < 20; ++column) {
+        table.leave(&c, at(column));
+    }
+    EXPECT_TRUE(table.admit(&b, at(0), {.times = 1 * kTwelfth, .indices = kFrameIndicesPerPlace}));
+    EXPECT_TRUE(table.admit(&c, at(0), {.times = 1 * kTwelfth, .indices = 20000}));
+    EXPECT_TRUE(table.admit(&c, at(19), {.times = 1 * kTwelfth, .indices = 20000}));
+    EXPECT_TRUE(table.admit(&c, at(18), {.times = 1 * kTwelfth, .indices = 20000}));
+    EXPECT_EQ(table.countedIndices(), 376000u);
+    EXPECT_TRUE(table.admit(&c, at(17), {.times = 1 * kTwelfth, .indices = 20000}));
+    EXPECT_EQ(table.takeDisplaced(&c), std::vector<TileKey>{at(0)});
+    EXPECT_TRUE(table.takeDisplaced(&b).empty());
+    EXPECT_EQ(table.countedIndices(), 376000u);
+}
+
 // Where the frame has no room, what is nearest to the camera goes first: a tile at a place that the
 // view shows takes the room of tiles drawn at places that it no longer shows, which wait; and a
 // tile held back for its turn, or for a bound, is told which.
@@ -293,26 +373,23 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     // Over columns 10 to 13, which the view no longer shows.
     constexpr TileKey kGone{15, 0, 5};
     constexpr TileKey kAlsoGone{15, 0, 6};
-    std::vector<std::pair<TileKey, double>> places;
-    for (std::int32_t column = 0; column < 6; ++column) {
-        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
-    }
-    table.showPlaces(places);
+    table.showPlaces(nearerAndNearer(6, 1000.0));
     ASSERT_EQ(table.frameIndices(), 410000u);
 
-    // A ground, the largest tile of each place, so that the others count.
+    // A ground, the largest tile of each place: where a tile draws over it, the place draws more
+    // than a place may beside its largest, and both count.
     const int ground = 0;
     for (const TileKey& key : {kGone, kAlsoGone, at(0), at(1), at(2), at(3), at(4), at(5)}) {
-        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&ground, key, {.times = 1 * kTwelfth, .indices = 40000}));
     }
-    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 70000}));
+    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1 * kTwelfth, .indices = 30000}));
     for (std::int32_t column = 0; column < 5; ++column) {
-        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 60000}));
+        EXPECT_TRUE(table.admit(&a, at(column), {.times = 1 * kTwelfth, .indices = 20000}));
     }
     ASSERT_EQ(table.countedIndices(), 370000u);
 
     // Column 5 takes the room of the place that has left the view, which waits.
-    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 60000}));
+    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1 * kTwelfth, .indices = 20000}));
     EXPECT_TRUE(table.takeDisplaced(&b).empty());
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kGone});
     EXPECT_TRUE(table.takeDisplaced(&a).empty()) << "told once";
@@ -320,29 +397,63 @@ TEST_F(Cover, WhereTheFrameHasNoRoomTheNearestGoesFirstAndTheFarthestWait) {
     EXPECT_EQ(table.countedIndices(), 360000u);
 
     // A tile of another place gone has nothing farther to take from: it waits for the frame.
-    // Another passes its place's indices, and is told where.
-    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
+    // Another passes its place's cover, and is told where.
+    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1 * kTwelfth, .indices = 70000}));
     EXPECT_TRUE(table.takeDisplaced(&a).empty());
     EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Frame);
-    EXPECT_FALSE(table.admit(&c, at(5), {.times = 1, .indices = 20000}));
+    EXPECT_FALSE(table.admit(&c, at(5), {.times = 11 * kTwelfth, .indices = 20000}));
     const CoverTable::Waiting full = table.waitingOf(&c, at(5));
     EXPECT_EQ(full.wait, CoverTable::Wait::Place);
     EXPECT_EQ(full.place, at(5));
-    EXPECT_EQ(full.covered.indices, 160000u);
+    EXPECT_DOUBLE_EQ(full.covered.times, 2 * kTwelfth);
+    EXPECT_DOUBLE_EQ(full.more.times, 11 * kTwelfth);
+    EXPECT_EQ(full.covered.indices, 60000u);
     EXPECT_EQ(full.more.indices, 20000u);
-    EXPECT_EQ(full.largest, 100000u);
+    EXPECT_EQ(full.largest, 40000u);
     EXPECT_EQ(table.waitingOf(&d, at(5)).wait, CoverTable::Wait::None) << "it never came";
 
     // Room for one comes back: the one that has waited longest goes first; the other is held back
     // for its turn, and then waits for the frame again.
     table.leave(&a, at(4));
     EXPECT_TRUE(table.takeTurnsDue());
-    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
+    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1 * kTwelfth, .indices = 70000}));
     EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Turn);
-    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1, .indices = 70000}));
+    EXPECT_TRUE(table.admit(&a, kGone, {.times = 1 * kTwelfth, .indices = 30000}));
     EXPECT_EQ(table.waitingOf(&a, kGone).wait, CoverTable::Wait::None);
-    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1, .indices = 70000}));
+    EXPECT_FALSE(table.admit(&c, kAlsoGone, {.times = 1 * kTwelfth, .indices = 70000}));
     EXPECT_EQ(table.waitingOf(&c, kAlsoGone).wait, CoverTable::Wait::Frame);
+}
+
+// The densest honest place, a dense city's downtown tilted at level 15, stacks its base and its
+// buildings, whose walls count as the steepest camera sees them: while the view goes to level 16,
+// those tiles stay over the ground of the new level's until theirs have come, and the two levels
+// of both layers are drawn together, none giving way. Hostile tiles that cover their own as much
+// as a tile may take stack past the bound all the same: the stand-ins, the farthest, give their
+// room first, and past that the tile that would add to the place waits.
+TEST_F(Cover, TheDensestHonestPlaceDrawsBothLevelsOfItsFillsWhileAHostileStackStillWaits) {
+    constexpr TileKey kShown{16, 2, 4};
+    constexpr TileKey kAbove{15, 1, 2};  // The level that the view leaves.
+    table.showPlaces({{kShown, 100.0}});
+    const int base = 0, buildings = 0;
+    EXPECT_TRUE(table.admit(&base, kAbove, {.times = 4.83}));
+    EXPECT_TRUE(table.admit(&buildings, kAbove, {.times = 5.89}));
+    EXPECT_TRUE(table.admit(&buildings, kShown, {.times = 6.11}));
+    EXPECT_TRUE(table.admit(&base, kShown, {.times = 4.83}));
+    EXPECT_TRUE(table.takeDisplaced(&base).empty());
+    EXPECT_TRUE(table.takeDisplaced(&buildings).empty()) << "no stand-in gives way";
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 4.83 + 5.89 + 6.11 + 4.83);
+
+    table.leave(&buildings, kShown);
+    table.leave(&base, kAbove);
+    table.leave(&buildings, kAbove);
+    constexpr double kHostile = geometry::serialization::kMaxFillCover;
+    EXPECT_TRUE(table.admit(&a, kAbove, {.times = kHostile}));
+    EXPECT_TRUE(table.admit(&b, kShown, {.times = kHostile}))
+        << "its place has room for it once the stand-in gives its own";
+    EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
+    EXPECT_FALSE(table.admit(&c, kShown, {.times = kHostile}));
+    EXPECT_EQ(table.waitingOf(&c, kShown).wait, CoverTable::Wait::Place);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 4.83 + kHostile);
 }
 
 // After a change of level, the tiles of the level that the view leaves stay over the ground of the
@@ -365,13 +476,13 @@ TEST_F(Cover, StandInsOverTheGroundOfAShownPlaceGiveItsTilesTheRoomThatTheyLack)
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
     EXPECT_TRUE(table.takeDisplaced(&b).empty());
     EXPECT_EQ(table.waitingOf(&a, kAbove).wait, CoverTable::Wait::Place);
-    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 6);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 6 * kTwelfth);
 
     // 14 at the place below, with what the shown place draws over it: the stand-in below goes.
     EXPECT_TRUE(table.admit(&e, kShown, times(5)));
     EXPECT_EQ(table.takeDisplaced(&b), std::vector<TileKey>{kBelow});
     EXPECT_EQ(table.waitingOf(&b, kBelow).wait, CoverTable::Wait::Place);
-    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 11);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 11 * kTwelfth);
 
     // A stand-in takes no room back from a shown place, nor a shown tile from another shown tile.
     EXPECT_FALSE(table.admit(&a, kAbove, times(7)));
@@ -380,7 +491,7 @@ TEST_F(Cover, StandInsOverTheGroundOfAShownPlaceGiveItsTilesTheRoomThatTheyLack)
     EXPECT_EQ(table.waitingOf(&b, kShown).wait, CoverTable::Wait::Place);
     EXPECT_TRUE(table.takeDisplaced(&c).empty());
     EXPECT_TRUE(table.takeDisplaced(&d).empty());
-    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 11);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 11 * kTwelfth);
 
     // Once the shown place's tiles go, the stand-ins are drawn again.
     for (const int* holder : {&c, &d, &e}) {
@@ -403,47 +514,43 @@ TEST_F(Cover, StandInsStayWhereTheTileThatTheirRoomWouldGoToIsRefusedAllTheSame)
     table.showPlaces(places);
     const int ground = 0;
     for (const auto& [key, distance] : places) {
-        EXPECT_TRUE(table.admit(&ground, key, {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&ground, key, {.times = 1 * kTwelfth, .indices = 40000}));
         if (key != kShown) {
-            EXPECT_TRUE(table.admit(&b, key, {.times = 1, .indices = 70000}));
+            EXPECT_TRUE(table.admit(&b, key, {.times = 1 * kTwelfth, .indices = 30000}));
         }
     }
-    EXPECT_TRUE(table.admit(&a, kAbove, {.times = 7, .indices = 1000}));
+    EXPECT_TRUE(table.admit(&a, kAbove, {.times = 7 * kTwelfth, .indices = 1000}));
     ASSERT_EQ(table.countedIndices(), 350000u) << "the stand-in, alone at its place, counts none";
 
     // 14 times over its place without the stand-in's going; 415,000 in the frame with it.
-    EXPECT_FALSE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_FALSE(table.admit(&c, kShown, {.times = 6 * kTwelfth, .indices = 25000}));
     EXPECT_EQ(table.waitingOf(&c, kShown).wait, CoverTable::Wait::Frame);
     EXPECT_TRUE(table.takeDisplaced(&a).empty());
-    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8 * kTwelfth);
     EXPECT_EQ(table.countedIndices(), 350000u);
 
     // Once the frame has room, the tile goes in and the stand-in gives it its room.
     table.leave(&b, TileKey{16, 9, 0});
-    EXPECT_TRUE(table.admit(&c, kShown, {.times = 6, .indices = 65000}));
+    EXPECT_TRUE(table.admit(&c, kShown, {.times = 6 * kTwelfth, .indices = 25000}));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
-    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 7);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 7 * kTwelfth);
 }
 
 // What tiles asked for are expected to draw holds up no tile that has come, where farther tiles
 // give it the frame's room neither.
 TEST_F(Cover, ANearTileTakesTheFramesRoomOfFartherTilesDrawnWhateverOthersAreExpectedToDraw) {
     const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
-    std::vector<std::pair<TileKey, double>> places;
-    for (std::int32_t column = 0; column < 6; ++column) {
-        places.emplace_back(at(column), 1000.0 * (6 - column));  // Column 5 is the nearest.
-    }
-    table.showPlaces(places);
+    table.showPlaces(nearerAndNearer(6, 1000.0));
     const int ground = 0;
     for (std::int32_t column = 0; column < 6; ++column) {
-        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1, .indices = 100000}));
+        EXPECT_TRUE(table.admit(&ground, at(column), {.times = 1 * kTwelfth, .indices = 40000}));
         if (column < 5) {
-            EXPECT_TRUE(table.admit(&a, at(column), {.times = 1, .indices = 70000}));
+            EXPECT_TRUE(table.admit(&a, at(column), {.times = 1 * kTwelfth, .indices = 30000}));
         }
     }
-    table.expect(&c, at(0), {.times = 1, .indices = 400000});
+    table.expect(&c, at(0), {.times = 1 * kTwelfth, .indices = 400000});
 
-    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1, .indices = 65000}));
+    EXPECT_TRUE(table.admit(&b, at(5), {.times = 1 * kTwelfth, .indices = 25000}));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{at(0)}) << "the farthest, alone";
     EXPECT_EQ(table.countedIndices(), 345000u);
 }
@@ -459,12 +566,12 @@ TEST_F(Cover, ATileNotAskedForYetCountsTheRoomThatFartherTilesWouldGiveItOnceItC
 
     EXPECT_TRUE(table.claim(&c, kShown, times(6))) << "15 with the stand-in, 8 without it";
     EXPECT_TRUE(table.takeDisplaced(&a).empty());
-    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 9);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 9 * kTwelfth);
     EXPECT_FALSE(table.claim(&d, kAbove, times(1))) << "a stand-in takes nothing from it";
 
     EXPECT_TRUE(table.admit(&c, kShown, times(6)));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kAbove});
-    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8);
+    EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 8 * kTwelfth);
 }
 
 // A layer that draws no level deeper than its greatest keeps that level's tiles over the places
@@ -483,19 +590,20 @@ TEST_F(Cover, TheTilesOfALayersGreatestLevelAreAsNearAsThePlacesBelowThem) {
     EXPECT_EQ(table.distanceOf(kKept, &c), std::numeric_limits<double>::infinity());
     const int ground = 0;
     for (std::int32_t column = 0; column < 5; ++column) {
+        EXPECT_TRUE(table.admit(&ground, TileKey{18, 100, column},
+                                {.times = 1 * kTwelfth, .indices = 40000}));
         EXPECT_TRUE(
-            table.admit(&ground, TileKey{18, 100, column}, {.times = 1, .indices = 100000}));
-        EXPECT_TRUE(table.admit(&b, TileKey{18, 100, column}, {.times = 1, .indices = 70000}));
+            table.admit(&b, TileKey{18, 100, column}, {.times = 1 * kTwelfth, .indices = 30000}));
     }
-    EXPECT_TRUE(table.admit(&ground, kKept, {.times = 1, .indices = 100000}));
+    EXPECT_TRUE(table.admit(&ground, kKept, {.times = 1 * kTwelfth, .indices = 40000}));
 
     // The frame's room of the farthest goes to it.
-    EXPECT_TRUE(table.admit(&a, kKept, {.times = 1, .indices = 65000}));
+    EXPECT_TRUE(table.admit(&a, kKept, {.times = 1 * kTwelfth, .indices = 25000}));
     EXPECT_EQ(table.takeDisplaced(&b), (std::vector<TileKey>{{18, 100, 4}}));
 
     // Once the layer keeps no level, its tiles there are stand-ins again, the first to go.
     table.keepLevel(&a, std::nullopt);
-    EXPECT_TRUE(table.admit(&b, TileKey{18, 100, 4}, {.times = 1, .indices = 70000}));
+    EXPECT_TRUE(table.admit(&b, TileKey{18, 100, 4}, {.times = 1 * kTwelfth, .indices = 30000}));
     EXPECT_EQ(table.takeDisplaced(&a), std::vector<TileKey>{kKept});
 }
 

@@ -34,10 +34,14 @@ public:
     /// The pages that an atlas may have at the least: 23 times a screen of 1,024 by 1,024.
     static constexpr std::size_t kMaxPageCount = 23;
 
-    /// Where the screen that the atlas draws for is larger: pages for twice its pixels, so that a
-    /// screen of 7680 by 4320, whose labels and the stale images beside them filled 23 pages while
-    /// it zoomed over a downtown, has the room of what it shows.
-    static constexpr std::size_t kPagesPerScreen = 2;
+    /// Where the screen that the atlas draws for is larger: pages for six times its pixels, twice
+    /// what honest labels take where a downtown fills the screen. A frame may empty only the pages
+    /// that it has not used, since what it shows stays where it was found until it is drawn, so
+    /// the atlas holds what the screen shows and the stale images on the pages beside it: a flat
+    /// screen of 3840 by 2160 over a downtown whose every street is named, changing level, takes
+    /// 24 pages, three times its pixels (a screen of 7680 by 4320, which that downtown does not
+    /// fill, 27).
+    static constexpr std::size_t kPagesPerScreen = 6;
 
     using Key = AtlasKey;
 

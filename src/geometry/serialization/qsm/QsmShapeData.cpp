@@ -8,6 +8,8 @@
 #include "geometry/primitive/PrimitiveData.h"
 
 #include "geometry/serialization/MeshParts.h"
+#include "graphics/buffer/IIndexBuffer.h"
+#include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/buffer/MeshMemory.h"
 #include "graphics/buffer/VertexComponent.h"
 #include "graphics/renderable/IRenderable.h"
@@ -85,13 +87,21 @@ graphics::PrimitiveType toPrimitiveType(PrimitiveMode mode) {
     throw std::logic_error("Not support a mode yet..");
 }
 
-void addBuffers(scene::IMesh& mesh, const VectorData& data, IGraphicsDevice& device) {
+/// Gives `mesh` buffers of its own, and answers what they take of the meshes of the process.
+std::uint64_t addBuffers(scene::IMesh& mesh, const VectorData& data, IGraphicsDevice& device) {
+    std::uint64_t bytes = 0;
     for (const VertexData& vertices : data.components) {
-        mesh.setVertices(
-            uploadVertices(device, vertices.component, *vertices.bytes, vertices.count));
+        const auto buffer =
+            uploadVertices(device, vertices.component, *vertices.bytes, vertices.count);
+        bytes += buffer->getByteLength();
+        mesh.setVertices(buffer);
     }
     const ByteArray none;
-    mesh.setIndices(uploadIndices(device, data.indices ? *data.indices : none, data.indexCount));
+    const auto indices =
+        uploadIndices(device, data.indices ? *data.indices : none, data.indexCount);
+    bytes += indices->getByteLength();
+    mesh.setIndices(indices);
+    return bytes;
 }
 
 void addRenderables(scene::IMesh& mesh, const VectorData& data, MaterialTextures& textures,
@@ -126,22 +136,29 @@ std::shared_ptr<scene::IShape> QsmShapeData::toShape(scene::ISceneManager* scene
                                                      IGeometryManager*) const {
     auto shape = ShapeFactory::CreateShape();
     MaterialTextures textures(*this, *device);
+    std::uint64_t meshesHeld = 0;
     for (const VectorData& data : _geometries) {
         const auto mesh = ShapeFactory::CreateMesh();
         shape->addMesh(mesh);
-        addBuffers(*mesh, data, *device);
+        meshesHeld += addBuffers(*mesh, data, *device);
         addRenderables(*mesh, data, textures,
                        [this](std::uint32_t material) { return _lacksRoom(material); });
         addBounds(*mesh, data, *sceneManager->getRenderView());
     }
     _placement.applyTo(*shape);
-    shape->setShortfall({.meshBytes = _meshShortfall, .pictureBytes = _getPictureShortfall()});
-    // Its textures hold their pictures for as long as they live; its meshes, once uploaded, none.
+    std::uint64_t pictures = 0;
+    for (const TextureData& texture : _textures) {
+        pictures += texture.room.bytes;
+    }
+    const scene::node::shape::RoomShortfall lacked{.meshBytes = _meshShortfall,
+                                                   .pictureBytes = _getPictureShortfall()};
+    shape->setShortfall(lacked.toReadWhole({.meshBytes = _meshBytes, .pictureBytes = pictures}));
+    // Its textures hold their pictures for as long as they live, and its meshes their buffers.
     std::uint64_t picturesHeld = 0;
     for (const TextureData& texture : _textures) {
         picturesHeld += texture.room.lacked ? 0 : texture.room.bytes;
     }
-    shape->setHeld({.pictureBytes = picturesHeld});
+    shape->setHeld({.meshBytes = meshesHeld, .pictureBytes = picturesHeld});
     return shape;
 }
 
@@ -150,6 +167,7 @@ void QsmShapeData::reserveMeshes() {
     std::erase_if(_geometries,
                   [&](const VectorData& mesh) { return !meshes.reserve(bytesOf(mesh)); });
     _meshShortfall = meshes.shortfall();
+    _meshBytes = meshes.allBytes();
     if (meshes.leftOut() > 0) {
         common::log2Error(common::kCoreTag,
                           "%llu meshes of a model, of %llu bytes, are left out: the meshes of the "

@@ -121,6 +121,8 @@ private:
     std::deque<TextureData> _textures;
     MeshShares _meshShares;
     std::uint64_t _meshShortfall = 0;
+    /// What all its meshes take, kept and left out.
+    std::uint64_t _meshBytes = 0;
 };
 
 }  // namespace orvex::geometry::serialization::qsm

@@ -41,8 +41,11 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _vertices.report("tile");
     _labels.report("tile");
     auto data = _buildData();
-    if (auto* tile = dynamic_cast<TileShapeData*>(data.get()); tile && _labels.lackedRoom()) {
-        tile->leaveOutLabels(_labels.leftOutForRoom(), _labels.lacked());
+    if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {
+        tile->setLabelsAsked(_labels.asked());
+        if (_labels.lackedRoom()) {
+            tile->leaveOutLabels(_labels.leftOutForRoom(), _labels.lacked());
+        }
     }
     _option.placement.applyTo(*data);
     if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {

@@ -291,6 +291,7 @@ std::shared_ptr<label::ILabel> buildLabel(ByteArray& bytes, label::Labels& label
         return nullptr;
     }
     images.takeBytes(labelImages.taken());
+    allowance.ask(labelImages.most() + kept + kLabelRecordBytes);
     allowLast(labels, countBefore, labelImages.taken(), kept, allowance);
     return labels.labels.size() > countBefore ? labels.labels.back() : nullptr;
 }

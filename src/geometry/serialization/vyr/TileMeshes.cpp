@@ -9,7 +9,9 @@
 #include "geometry/serialization/vyr/Tags.h"
 #include "geometry/style/IStyles.h"
 #include "graphics/buffer/ISharedMeshBuffers.h"
+#include "graphics/buffer/IVertexBuffer.h"
 #include "graphics/buffer/VertexComponent.h"
+#include "graphics/buffer/VertexSemantic.h"
 #include "graphics/device/IGraphicsDevice.h"
 #include "graphics/renderable/IRenderable.h"
 #include "graphics/texture/TextureUpload.h"
@@ -41,9 +43,12 @@ std::shared_ptr<IMesh> _MakeMeshWithVertexAndIndex(const IRenderView& view,
 
 /// Gives the mesh a share of the buffers that the meshes of its layout have in common, where the
 /// device has them and the mesh fits them, so that draws of one layer one after another read the
-/// same buffers. Answers where the mesh's indices begin, 0 for buffers of its own.
+/// same buffers. Answers where the mesh's indices begin, 0 for buffers of its own, and sets
+/// `givenBack` to what its going gives back of the meshes of the process: its buffers of its own,
+/// or the page of the shared buffers that it fills alone, which no other mesh can share; none of a
+/// page that it shares, whose room comes back only once the page empties.
 std::uint32_t _setSharedVertexAndIndex(const IRenderView& view, IMesh& mesh,
-                                       const BufferSet& buffers) {
+                                       const BufferSet& buffers, std::uint64_t& givenBack) {
     auto& device = *view.getGraphicsDevice();
     // A range past the mesh's own indices would draw another mesh's.
     const bool rangesInside = std::ranges::all_of(buffers.renderables, [&](const auto& range) {
@@ -60,12 +65,18 @@ std::uint32_t _setSharedVertexAndIndex(const IRenderView& view, IMesh& mesh,
         mesh.setVertices(uploadVertices(device, buffers.vertexComponent, *buffers.vertices,
                                         buffers.vertexCount));
         mesh.setIndices(uploadIndices(device, *buffers.indices, buffers.indexCount));
+        givenBack = bytesOfOwnBuffers(mesh);
         return 0;
     }
     const std::uint32_t firstIndex = share->getFirstIndex();
     mesh.setVertices(share->getVertices());
     mesh.setIndices(share->getIndices());
     mesh.keepBufferShare(std::move(share));
+    // A page whose every vertex is the mesh's takes no other.
+    const std::uint64_t vertexBytes =
+        std::uint64_t{buffers.vertexCount} * buffers.vertexComponent->getVertexSize();
+    const auto& page = mesh.getVertices(graphics::buffer::VertexSemantic::Position);
+    givenBack = page && page->getByteLength() == vertexBytes ? bytesOfOwnBuffers(mesh) : 0;
     return firstIndex;
 }
 
@@ -137,7 +148,7 @@ std::shared_ptr<IMesh> MakeVectorMesh(const IRenderView& view, const BufferSet& 
                                       const std::string& name, PrimitiveType primitiveType,
                                       double halfExtent) {
     auto mesh = MakeVectorMeshParts(buffers, name, primitiveType, halfExtent);
-    UploadVectorMesh(view, *mesh, buffers);
+    (void)UploadVectorMesh(view, *mesh, buffers);
     return mesh;
 }
 
@@ -159,8 +170,9 @@ std::shared_ptr<IMesh> MakeVectorMeshParts(const BufferSet& buffers, const std::
     return mesh;
 }
 
-void UploadVectorMesh(const IRenderView& view, IMesh& mesh, const BufferSet& buffers) {
-    const std::uint32_t firstIndex = _setSharedVertexAndIndex(view, mesh, buffers);
+std::uint64_t UploadVectorMesh(const IRenderView& view, IMesh& mesh, const BufferSet& buffers) {
+    std::uint64_t givenBack = 0;
+    const std::uint32_t firstIndex = _setSharedVertexAndIndex(view, mesh, buffers, givenBack);
     if (firstIndex != 0) {
         for (const auto& renderable : mesh.getRenderables()) {
             renderable->setIndexOffset(firstIndex + renderable->getIndexOffset());
@@ -178,6 +190,7 @@ void UploadVectorMesh(const IRenderView& view, IMesh& mesh, const BufferSet& buf
             }
         }
     }
+    return givenBack;
 }
 
 std::shared_ptr<IMesh> MakeRasterMesh(const IRenderView& view, const RasterMeshData& data,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,11 +22,14 @@ std::shared_ptr<scene::IMesh> MakeVectorMesh(const view::IRenderView& view,
 /// `MakeVectorMesh` in two steps. The first makes what needs no device, on any thread: the mesh
 /// with its draw ranges and pickable parts, their indices counted from the mesh's first one. The
 /// second, on the frame thread, gives it its buffers and palette textures, and moves the ranges
-/// to where its indices went in the buffers.
+/// to where its indices went in the buffers, and answers what its buffers hold of the meshes of
+/// the process that its going gives back: its buffers of its own, or a page of the shared buffers
+/// that it fills alone; none of a page that it shares with other meshes.
 std::shared_ptr<scene::IMesh> MakeVectorMeshParts(const BufferSet& buffers, const std::string& name,
                                                   graphics::PrimitiveType primitiveType,
                                                   double halfExtent);
-void UploadVectorMesh(const view::IRenderView& view, scene::IMesh& mesh, const BufferSet& buffers);
+std::uint64_t UploadVectorMesh(const view::IRenderView& view, scene::IMesh& mesh,
+                               const BufferSet& buffers);
 
 std::shared_ptr<scene::IMesh> MakeRasterMesh(const view::IRenderView& view,
                                              const RasterMeshData& data,

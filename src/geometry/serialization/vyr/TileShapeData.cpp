@@ -164,6 +164,7 @@ void TileShapeData::reserveMeshes() {
         return true;
     });
     _meshShortfall = meshes.shortfall();
+    _meshBytes = meshes.allBytes();
     if (meshes.leftOut() > 0) {
         common::log2Error(common::kCoreTag,
                           "%llu meshes of tile %d/%d/%d, of %llu bytes, are left out: the meshes "
@@ -215,22 +216,25 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
                                                       graphics::device::IGraphicsDevice*,
                                                       IGeometryManager*) const {
     auto shape = scene::factory::ShapeFactory::CreateShape();
-    _addMeshes(*sceneManager->getRenderView(), *shape);
+    const std::uint64_t buffersHeld = _addMeshes(*sceneManager->getRenderView(), *shape);
     for (const auto& [name, labelSet] : labels) {
         const auto mesh = std::make_shared<scene::mesh::LabelContainerMesh>(labelSet);
         mesh->setName(name);
         shape->addMesh(mesh);
     }
     _placement.applyTo(*shape);
-    shape->setShortfall({.meshBytes = _meshShortfall,
-                         .pictureBytes = _getPictureShortfall(),
-                         .labelBytes = _labelShortfall});
+    const scene::node::shape::RoomShortfall lacked{.meshBytes = _meshShortfall,
+                                                   .pictureBytes = _getPictureShortfall(),
+                                                   .labelBytes = _labelShortfall};
+    shape->setShortfall(lacked.toReadWhole(
+        {.meshBytes = _meshBytes, .pictureBytes = _getPictureBytes(), .labelBytes = _labelsAsked}));
     std::uint64_t labelsHeld = 0;
     for (const auto& [name, labelSet] : labels) {
         labelsHeld += labelSet->room.bytes();
     }
-    shape->setHeld(
-        {.meshBytes = _meshHeld, .pictureBytes = _getPictureHeld(), .labelBytes = labelsHeld});
+    shape->setHeld({.meshBytes = _meshHeld + buffersHeld,
+                    .pictureBytes = _getPictureHeld(),
+                    .labelBytes = labelsHeld});
     shape->setCover({.times = cover, .indices = _keptIndices});
     return shape;
 }
@@ -264,16 +268,19 @@ std::shared_ptr<scene::IMesh> TileShapeData::VectorMeshes::next(const BufferSet&
                                                                 PrimitiveType type) {
     if (_next < _prepared.size()) {
         auto& mesh = _prepared[_next++];
-        UploadVectorMesh(_view, *mesh, buffers);
+        _givenBack += UploadVectorMesh(_view, *mesh, buffers);
         return std::move(mesh);
     }
     if (!_halfExtent) {
         _halfExtent = _data._getHalfExtent(_view);
     }
-    return MakeVectorMesh(_view, buffers, name, type, *_halfExtent);
+    auto mesh = MakeVectorMeshParts(buffers, name, type, *_halfExtent);
+    _givenBack += UploadVectorMesh(_view, *mesh, buffers);
+    return mesh;
 }
 
-void VectorShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
+std::uint64_t VectorShapeData::_addMeshes(const view::IRenderView& view,
+                                          scene::IShape& shape) const {
     std::size_t count = 0;
     for (const auto& [name, batches] : meshes) {
         count += batches.size();
@@ -284,6 +291,7 @@ void VectorShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& s
             shape.addMesh(made.next(batch.buffers, name, PrimitiveType::Triangles));
         }
     }
+    return made.givenBack();
 }
 
 TileShapeData::Meshes VectorShapeData::_makeMeshParts(double halfExtent) const {
@@ -309,7 +317,8 @@ std::vector<BufferSet> RasterMeshShapeData::takeBuffers() {
     return takeFrom(meshes, {&RasterMeshData::buffers});
 }
 
-void VectorMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
+std::uint64_t VectorMeshShapeData::_addMeshes(const view::IRenderView& view,
+                                              scene::IShape& shape) const {
     std::size_t count = 0;
     for (const auto& [name, batches] : meshes) {
         count += 2 * batches.size();
@@ -322,6 +331,7 @@ void VectorMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShap
                 made.next(batch.edgeBuffers, name + kOutlineSuffix, PrimitiveType::Lines));
         }
     }
+    return made.givenBack();
 }
 
 TileShapeData::Meshes VectorMeshShapeData::_makeMeshParts(double halfExtent) const {
@@ -337,13 +347,18 @@ TileShapeData::Meshes VectorMeshShapeData::_makeMeshParts(double halfExtent) con
     return parts;
 }
 
-void RasterMeshShapeData::_addMeshes(const view::IRenderView& view, scene::IShape& shape) const {
+std::uint64_t RasterMeshShapeData::_addMeshes(const view::IRenderView& view,
+                                              scene::IShape& shape) const {
     const GraphicsTextureTable uploaded = MakeTexture(view, textures);
+    std::uint64_t givenBack = 0;
     for (const auto& [name, list] : meshes) {
         for (const RasterMeshData& data : list) {
-            shape.addMesh(MakeRasterMesh(view, data, uploaded, name));
+            const auto mesh = MakeRasterMesh(view, data, uploaded, name);
+            givenBack += bytesOfOwnBuffers(*mesh);
+            shape.addMesh(mesh);
         }
     }
+    return givenBack;
 }
 
 }  // namespace orvex::geometry::serialization::vyr
@@ -374,13 +389,17 @@ void VectorMeshShapeData::_reserveMeshes(
 std::uint64_t RasterMeshShapeData::_getPictureShortfall() const {
     // Asked for again, the tile reserves all of its pictures anew while this shape still holds
     // the textures of those that it kept.
+    const bool lacked =
+        std::ranges::any_of(textures, [](const auto& entry) { return entry.second.room.lacked; });
+    return lacked ? _getPictureBytes() : 0;
+}
+
+std::uint64_t RasterMeshShapeData::_getPictureBytes() const {
     std::uint64_t all = 0;
-    bool lacked = false;
     for (const auto& [id, texture] : textures) {
         all += texture.room.bytes;
-        lacked = lacked || texture.room.lacked;
     }
-    return lacked ? all : 0;
+    return all;
 }
 
 std::uint64_t RasterMeshShapeData::_getPictureHeld() const {

@@ -67,6 +67,10 @@ public:
     /// Where `reserveLabels` left the labels out, the room that they take; 0 if it did not.
     std::uint64_t getLabelShortfall() const { return _labelShortfall; }
 
+    /// Says that reading the tile's labels asked the labels of the process for `bytes` at most,
+    /// as their images were laid out before they were kept compact: what reading them again takes.
+    void setLabelsAsked(std::uint64_t bytes) { _labelsAsked = bytes; }
+
     /// The indices of the meshes that `reserveMeshes` kept.
     std::uint64_t getKeptIndices() const { return _keptIndices; }
 
@@ -83,15 +87,21 @@ protected:
         std::shared_ptr<scene::IMesh> next(const BufferSet& buffers, const std::string& name,
                                            graphics::PrimitiveType type);
 
+        /// What the buffers of the meshes handed out hold that their going gives back.
+        std::uint64_t givenBack() const { return _givenBack; }
+
     private:
         const TileShapeData& _data;
         const view::IRenderView& _view;
         Meshes _prepared;
         std::size_t _next = 0;
         std::optional<double> _halfExtent;
+        std::uint64_t _givenBack = 0;
     };
 
-    virtual void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
+    /// Gives `shape` the tile's meshes, with their buffers, and answers what those buffers hold of
+    /// the meshes of the process that the shape's going gives back (`UploadVectorMesh`).
+    virtual std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const = 0;
     /// Reserves each mesh with `reserve`, which answers whether it may stay, and leaves out those
     /// that may not.
     virtual void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) = 0;
@@ -99,6 +109,8 @@ protected:
     virtual std::uint64_t _getPictureShortfall() const { return 0; }
     /// What the pictures of the tile that found room hold of it.
     virtual std::uint64_t _getPictureHeld() const { return 0; }
+    /// What all the pictures of the tile take, those that lacked room too.
+    virtual std::uint64_t _getPictureBytes() const { return 0; }
     /// The meshes that can be made ahead, in the order of `_addMeshes`; none for a kind that
     /// makes none ahead.
     virtual Meshes _makeMeshParts(double) const { return {}; }
@@ -113,9 +125,12 @@ private:
     mutable Meshes _prepared;
     MeshShares _meshShares;
     std::uint64_t _meshShortfall = 0;
+    /// What all its meshes take, kept and left out.
+    std::uint64_t _meshBytes = 0;
     /// What the pickable parts of the meshes kept hold among the meshes for the mesh's life.
     std::uint64_t _meshHeld = 0;
     std::uint64_t _labelShortfall = 0;
+    std::uint64_t _labelsAsked = 0;
     bool _labelsLeftOut = false;
     std::uint64_t _keptIndices = 0;
 };
@@ -128,7 +143,7 @@ public:
     std::vector<BufferSet> takeBuffers() override;
 
 private:
-    void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
     void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
 };
@@ -141,7 +156,7 @@ public:
     std::vector<BufferSet> takeBuffers() override;
 
 private:
-    void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     Meshes _makeMeshParts(double halfExtent) const override;
     void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
 };
@@ -155,10 +170,11 @@ public:
     std::vector<BufferSet> takeBuffers() override;
 
 private:
-    void _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
+    std::uint64_t _addMeshes(const view::IRenderView& view, scene::IShape& shape) const override;
     void _reserveMeshes(const std::function<bool(BufferSet&, BufferSet*)>& reserve) override;
     std::uint64_t _getPictureShortfall() const override;
     std::uint64_t _getPictureHeld() const override;
+    std::uint64_t _getPictureBytes() const override;
 };
 
 }  // namespace orvex::geometry::serialization::vyr

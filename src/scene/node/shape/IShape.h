@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,19 @@ struct RoomShortfall {
     std::uint64_t labelBytes = 0;
 
     bool isWhole() const { return meshBytes == 0 && pictureBytes == 0 && labelBytes == 0; }
+
+    /// What the tile lacks to be read whole, where it reserves `all` of each kind as it is read:
+    /// asked for again, it reserves every kind anew while its shape still holds what it kept, so
+    /// that where any kind lacked room it lacks of each the larger of what lacked and all that it
+    /// reserves. Whole where none lacked.
+    RoomShortfall toReadWhole(const RoomShortfall& all) const {
+        if (isWhole()) {
+            return {};
+        }
+        return {.meshBytes = std::max(meshBytes, all.meshBytes),
+                .pictureBytes = std::max(pictureBytes, all.pictureBytes),
+                .labelBytes = std::max(labelBytes, all.labelBytes)};
+    }
 };
 
 /// What a tile draws over its place in every frame: how many times over its lines and fills
@@ -45,14 +59,16 @@ public:
     virtual void setVisible(bool visible) = 0;
     virtual bool getVisible() const = 0;
 
-    /// What its content left out for want of room, which its layer asks for again once that much
-    /// room has come back.
+    /// What reading it whole takes of the room that its content lacked (`toReadWhole`), which its
+    /// layer asks for again once that much room has come back.
     virtual const RoomShortfall& getShortfall() const = 0;
     virtual void setShortfall(const RoomShortfall& shortfall) = 0;
 
     /// What it holds of the room of the meshes, the pictures and the labels of the process, in
     /// bytes of each, which comes back once it goes: a nearer tile of its view that lacks room may
-    /// have it let go for that.
+    /// have it let go for that. Of the meshes, its meshes' buffers of their own, a page of the
+    /// shared buffers that one of them fills alone, and the copies that they keep for picking; not
+    /// their part of a page that other meshes share, which comes back only once the page empties.
     virtual const RoomShortfall& getHeld() const = 0;
     virtual void setHeld(const RoomShortfall& held) = 0;
 

@@ -446,6 +446,54 @@ TEST_F(TileReaders, OnlyTheMeshesOfAModelPastWhatTheMeshesOfTheProcessMayTakeAre
     EXPECT_EQ(map.read(*reader, model)->getMeshes().size(), 2u);
 }
 
+// A farther tile is let go for a nearer one that lacks room by what it holds: for its meshes, their
+// buffers of their own and a page of the shared buffers that a mesh fills alone, and the copies
+// that they keep for picking. A page that meshes share comes back only once it empties: a mesh
+// counts none of it.
+TEST_F(TileReaders, ATileOrAModelHoldsOfTheMeshesWhatItsGoingGivesBack) {
+    service::payload::TileWriter roads(service::payload::TileKind::Vector,
+                                       service::payload::Coordinates::Float32);
+    roads.addPolylines("shapes", zigzagRoads(8, 400, kCasedRoad, 1.0 / 1024));
+    service::payload::TileWriter road(service::payload::TileKind::Vector,
+                                      service::payload::Coordinates::Float32);
+    road.addPolylines("shapes", zigzagRoads(1, 10, kCasedRoad, 1.0 / 1024));
+    ModelWriter model(placementAt(0, 0));
+    for (int i = 0; i < 2; ++i) {
+        model.addRenderable(model.addMesh(squareVertices(), squareIndices()),
+                            ModelWriter::kNoMaterial, 0, 6);
+    }
+    const struct {
+        const char* kind;
+        Reader reader;
+        std::string body;
+        bool isAlone;
+    } cases[] = {
+        {"a tile of long roads, each a page of its own", vectorReader(), roads.finish(), true},
+        {"a model", modelReader(), model.finish(), true},
+        {"a tile of a short road, on a shared page", vectorReader(), road.finish(), false},
+    };
+    auto& memory = graphics::buffer::MeshMemory::process();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(settleWorkers(map.content()));
+        const std::uint64_t before = memory.held();
+        auto shape = map.read(*c.reader, c.body);
+        ASSERT_NE(shape, c.reader->getNullData());
+        ASSERT_TRUE(shape->getShortfall().isWhole());
+        ASSERT_TRUE(settleWorkers(map.content()));
+        const std::uint64_t held = memory.held() - before;
+        const std::uint64_t said = shape->getHeld().meshBytes;
+        shape.reset();
+        ASSERT_TRUE(settleWorkers(map.content()));
+        ASSERT_EQ(memory.held(), before) << "given back, the page that it emptied too";
+        if (c.isAlone) {
+            EXPECT_EQ(said, held);
+        } else {
+            EXPECT_LT(said, held) << "the page might hold other meshes";
+        }
+    }
+}
+
 TEST_F(TileReaders, BuildingModelsShareOneTextureAndAreDrawnWithoutEntities) {
     ModelWriter writer(placementAt(0, 0));
     const auto plain = writer.addMesh(squareVertices(), squareIndices());
@@ -746,7 +794,8 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
         const std::uint64_t lacked = part->getShortfall().labelBytes;
         EXPECT_GE(lacked, c.leastLacked) << "a label is about the same as another";
         EXPECT_LE(lacked, c.mostLacked);
-        EXPECT_EQ(part->getShortfall().meshBytes, 0u);
+        EXPECT_GT(part->getShortfall().meshBytes, 0u)
+            << "and its road's meshes, which reading it again reserves anew";
         EXPECT_EQ(part->getShortfall().pictureBytes, 0u);
         EXPECT_EQ(log.count("500 labels of tile 0/0/0, of " + std::to_string(lacked) +
                             " bytes, are left out: the labels of the process hold"),
@@ -761,6 +810,73 @@ TEST_F(TileReaders, TheLabelsOfATileKeepWithinWhatAPayloadAndTheLabelsOfTheProce
     const auto again = read();
     ASSERT_NE(namesOf(*again), nullptr);
     EXPECT_EQ(namesOf(*again)->labels.size(), kept);
+}
+
+// Asked for again, a tile reserves every kind anew while its shape still holds what it kept: short
+// of one kind, it lacks of every kind what reading it whole takes, its labels' images as they are
+// laid out before they are kept compact. Read again with just that free, it comes whole.
+TEST_F(TileReaders, ATileReadAgainInTheRoomThatItLacksKeepsWhatItDrewAndComesWhole) {
+    service::payload::TileWriter tile(service::payload::TileKind::Vector,
+                                      service::payload::Coordinates::Float32);
+    tile.addPolylines("shapes", zigzagRoads(8, 10, kCasedRoad, 1.0 / 1024));
+    tile.addLabels(
+        "names", {{kPlainName, 4, {"the name of eight roads"}, {{-80, 0}, {0, 1}, {80, 0}}, "n"}});
+    const std::string body = tile.finish();
+    const Reader reader = vectorReader();
+    const auto read = [&] { return readShape(reader, body); };
+    auto& meshes = graphics::buffer::MeshMemory::process();
+    auto& labels = image::LabelMemory::process();
+    const auto leaveFree = [](base::concurrency::MemoryBudget& memory, std::uint64_t free) {
+        return std::optional(memory.hold(memory.budget() - memory.held() - free));
+    };
+
+    const std::uint64_t meshesBefore = meshes.held();
+    std::uint64_t indices = 0;
+    {
+        const auto whole = read();
+        ASSERT_TRUE(whole->getShortfall().isWhole());
+        ASSERT_NE(namesOf(*whole), nullptr);
+        indices = whole->getCover().indices;
+        ASSERT_GT(indices, 0u);
+    }
+    ASSERT_TRUE(settleWorkers(map.content()));
+    ASSERT_EQ(meshes.held(), meshesBefore);
+
+    const struct {
+        const char* kind;
+        base::concurrency::MemoryBudget* shortOf;
+    } cases[] = {{"short of labels", &labels}, {"short of meshes", &meshes}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(settleWorkers(map.content()));
+        auto others = leaveFree(*c.shortOf, 0);
+        const auto first = read();
+        others.reset();
+        ASSERT_TRUE(settleWorkers(map.content()));
+        ASSERT_FALSE(first->getShortfall().isWhole());
+
+        // Every budget full but for what the tile says that it lacks of it, while its shape lives.
+        // Labels that found no room at all may find that they lack more: they are asked for again
+        // in that.
+        std::shared_ptr<scene::IShape> shape = first;
+        for (int reading = 0; reading < 3 && !shape->getShortfall().isWhole(); ++reading) {
+            SCOPED_TRACE(reading);
+            const scene::node::shape::RoomShortfall lacked = shape->getShortfall();
+            ASSERT_TRUE(settleWorkers(map.content()));
+            auto otherMeshes = leaveFree(meshes, lacked.meshBytes);
+            auto otherLabels = leaveFree(labels, lacked.labelBytes);
+            const auto again = read();
+            EXPECT_GE(again->getCover().indices, shape->getCover().indices)
+                << "it keeps every road that it drew";
+            if (namesOf(*shape) != nullptr) {
+                EXPECT_NE(namesOf(*again), nullptr) << "and its name";
+            }
+            shape = again;
+        }
+        EXPECT_TRUE(shape->getShortfall().isWhole());
+        EXPECT_EQ(shape->getCover().indices, indices);
+        EXPECT_NE(namesOf(*shape), nullptr);
+    }
 }
 
 // A tile whose labels find no room has those lay out their texts only until they pass the room

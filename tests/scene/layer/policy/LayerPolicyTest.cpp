@@ -124,15 +124,48 @@ constexpr Maker kAdjacent{"Adjacent", [](const LayerPolicyOption& option) {
                           }};
 
 struct SomePolicy : Policy, testing::WithParamInterface<Maker> {};
-struct LoadingPolicy : SomePolicy {};
+struct LoadingPolicy : SomePolicy {
+    struct NearAndFar {
+        FedLayer tiles;
+        FedLayer horizon;  ///< Another layer of the view.
+        TileKey nearest;
+        TileKey farthest;
+    };
+
+    /// A view tilted over level 13 with two layers: one whose every tile but the nearest came,
+    /// and the horizon's, whose farthest tile holds `held` and lacked `lacked` of the room.
+    NearAndFar tiltedWithAFarTileThatHolds(const RoomShortfall& held,
+                                           const RoomShortfall& lacked = {}) {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
+        _map.draw();
+        FedLayer tiles = add(GetParam().make({}));
+        FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
+        const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
+        EXPECT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
+        deliverAllBut(tiles, nearest);
+        for (const TileKey& key : horizon.pending()) {
+            if (key == farthest) {
+                horizon.deliver(key, lacked, {}, held);
+            } else {
+                horizon.deliver(key);
+            }
+        }
+        return {std::move(tiles), std::move(horizon), nearest, farthest};
+    }
+};
 struct CoveringPolicy : SomePolicy {};
 struct MaxLevelPolicy : SomePolicy {};
 struct CoverPolicy : SomePolicy {
-    /// Delivers what `tiles` asks for, each tile covering its place 7 times, and draws.
+    /// What each tile covers of its place: seven twelfths of what a place may take, so that two
+    /// layers' tiles cannot share one.
+    static constexpr node::shape::PlaceCover kCover{.times = terrain::kMaxViewCover * 7 / 12,
+                                                    .indices = 6};
+
+    /// Delivers what `tiles` asks for, each tile covering its place `kCover`, and draws.
     TileKeys deliverAsked(FedLayer& tiles) {
         const TileKeys asked = tiles.pending();
         for (const TileKey& key : asked) {
-            tiles.deliver(key, {}, {.times = 7, .indices = 6});
+            tiles.deliver(key, {}, kCover);
         }
         _map.draw();
         return asked;
@@ -151,7 +184,6 @@ struct CoverPolicy : SomePolicy {
         goTo(13);
         FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
         FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-        constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
         for (const TileKey& key : kChildren) {
             first.deliver(key, {}, kCover);
             second.deliver(key, {}, kCover);
@@ -373,18 +405,8 @@ TEST_P(LoadingPolicy, OfTheTilesOfAViewThatLackedRoomTheNearestClaimsItFirst) {
 }
 
 TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackWithTheRoom) {
-    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/50);
-    _map.draw();
-    FedLayer tiles = add(GetParam().make({}));
-    // The horizon's tile is of another layer of the view.
-    FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
-    const auto [nearest, farthest] = nearestAndFarthest(tiles.pending());
-    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
     constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
-    deliverAllBut(tiles, nearest);
-    for (const TileKey& key : horizon.pending()) {
-        horizon.deliver(key, {}, {}, key == farthest ? kHeld : RoomShortfall{});
-    }
+    auto [tiles, horizon, nearest, farthest] = tiltedWithAFarTileThatHolds(kHeld);
     _map.draw();
     ASSERT_THAT(horizon.held(), Contains(farthest));
     const std::size_t asked = horizon.content().requests().size();
@@ -416,6 +438,41 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     _map.draw();
     EXPECT_THAT(horizon.held(), Contains(farthest));
     EXPECT_EQ(horizon.content().requests().size(), asked + 1);
+}
+
+TEST_P(LoadingPolicy, AFarTileThatLackedRoomItselfAndIsLetGoIsAskedForAgainOnceWhatItLackedIsFree) {
+    // The horizon's tile holds what it drew and lacked more: read whole, it takes the more.
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    constexpr RoomShortfall kShort{.meshBytes = 4 * kLacked};
+    auto [tiles, horizon, nearest, farthest] = tiltedWithAFarTileThatHolds(kHeld, kShort);
+    auto others = leaveFree(0);
+    _map.draw();
+    ASSERT_THAT(horizon.held(), Contains(farthest));
+
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_THAT(horizon.held(), Not(Contains(farthest)));
+    ASSERT_THAT(tiles.pending(), ElementsAre(nearest));
+    tiles.deliver(nearest, {}, {}, {.meshBytes = kLacked});
+    _map.draw();
+    const std::size_t asked = horizon.content().requests().size();
+    // A policy that asks for every tile that it wants and lacks has asked for it already.
+    const bool askedAlready = horizon.pending().contains(farthest);
+
+    // Let go, it waits for what its reading whole takes, not for that and what it held besides.
+    others.reset();
+    others = leaveFree(kShort.meshBytes - 1);
+    _map.draw();
+    _map.draw();
+    EXPECT_EQ(horizon.content().requests().size(), asked);
+    others.reset();
+    others = leaveFree(kShort.meshBytes);
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(horizon.pending(), Contains(farthest));
+    EXPECT_EQ(horizon.content().requests().size(), asked + (askedAlready ? 0 : 1));
 }
 
 TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
@@ -477,20 +534,20 @@ TEST_P(LoadingPolicy, ALayerThatIsDroppedWhileLoadingIsNeverCalledBack) {
     EXPECT_THAT(content->pending(), IsEmpty());
 }
 
-// Two vector layers of one view, each of whose tiles covers its place 7 times, where 12 fit.
+// Two vector layers of one view, each of whose tiles covers its place seven twelfths of what it may
+// take.
 TEST_P(CoverPolicy,
        WhileItsTilesWaitForRoomALayerAsksForOneOfANewLevelAndTheRestInTurnOnceTheyFit) {
     goTo(13);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
     FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
-    constexpr node::shape::PlaceCover kCover{.times = 7, .indices = 6};
     const terrain::CoverTable& table = _map.terrain().getCover();
     for (const TileKey& key : kChildren) {
         first.deliver(key, {}, kCover);
         second.deliver(key, {}, kCover);
     }
     _map.draw();
-    EXPECT_DOUBLE_EQ(table.coveredAt(kLastChild).times, 7) << "the second's tiles wait";
+    EXPECT_DOUBLE_EQ(table.coveredAt(kLastChild).times, kCover.times) << "the second's tiles wait";
 
     goTo(14);
     const TileKeys wanted = first.pending();
@@ -514,7 +571,7 @@ TEST_P(CoverPolicy,
     _map.draw();
     EXPECT_EQ(second.held(), wanted);
     for (const TileKey& key : wanted) {
-        EXPECT_DOUBLE_EQ(table.coveredAt(key).times, 7) << "drawn";
+        EXPECT_DOUBLE_EQ(table.coveredAt(key).times, kCover.times) << "drawn";
     }
 
     // A layer whose tiles never waited asks for every tile at once.
@@ -596,6 +653,31 @@ TEST_P(CoverPolicy, ATileAskedForLaterWhileMemoryRunsShortIsAskedForOnceItHasPas
     clock.advance(VyrLayer::kAskedAtLatest);
     EXPECT_TRUE(_map.frame()) << "while the camera rests";
     EXPECT_EQ(second.pending().size(), wanted.size() - 1);
+}
+
+// A layer asks its policy for every tile that it lacks outside a frame, once memory too short to
+// remember a tile that it left out has passed: the tiles that then wait to be asked for later are
+// looked at in a frame of their own, though the camera rests.
+TEST_P(CoverPolicy, ATileAskedForLaterOutsideAFrameIsAskedForAtItsLatestWhileTheCameraRests) {
+    test::ManualClock clock;
+    auto [first, second, wanted] = twoLayersWaitingAtLevel14();
+    clock.advance(VyrLayer::kAskedAtLatest);
+    ASSERT_TRUE(_map.frame());
+    const TileKeys asked = second.pending();
+    ASSERT_EQ(asked.size(), wanted.size() - 1);
+    for (const TileKey& key : asked) {
+        second.fail(key);  // A service's bad minute.
+    }
+    _map.draw();
+    ASSERT_THAT(second.pending(), IsEmpty());
+    ASSERT_FALSE(_map.frame());
+
+    second->getPolicy()->askForEveryLackingTile();
+    EXPECT_THAT(second.pending(), IsEmpty()) << "their places are still full";
+    EXPECT_TRUE(_map.frame()) << "a frame looks at them";
+    clock.advance(VyrLayer::kAskedAtLatest);
+    EXPECT_TRUE(_map.frame());
+    EXPECT_EQ(second.pending(), asked);
 }
 
 // The first layer keeps its level 14 deeper down, so that the second's tiles of level 15 find no
