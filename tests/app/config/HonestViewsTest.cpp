@@ -31,9 +31,11 @@ struct HonestView {
     float screenScale;
     int level;
     double tilt;  ///< Degrees; 54 is the steepest that a host may set.
-    /// Once settled, the view changes to this level and settles again, with the stale labels of
-    /// the first beside what the second shows; none where 0.
-    int thenLevel = 0;
+    /// Once settled, the view changes to each of these levels in turn and settles at each, with
+    /// the stale labels of the level before beside what the next shows, and the tiles of the level
+    /// before drawn over the same ground until those of the next have come. Each level is judged
+    /// as the first is, and nothing may wait on the way to it either.
+    std::vector<int> thenLevels = {};
 };
 
 std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
@@ -43,17 +45,69 @@ std::string nameOf(const testing::TestParamInfo<HonestView>& info) {
                                                    : "LargeDenseCity") +
            "_" + std::to_string(v.width) + "x" + std::to_string(v.height) + "_scale" +
            std::to_string(int(v.screenScale)) + "_level" + std::to_string(v.level) + "_tilt" +
-           std::to_string(int(v.tilt)) +
-           (v.thenLevel != 0 ? "_then" + std::to_string(v.thenLevel) : std::string());
+           std::to_string(int(v.tilt)) + (v.thenLevels.empty() ? "" : "_then") + [&] {
+               std::string levels;
+               for (const int level : v.thenLevels) {
+                   levels += (levels.empty() ? "" : "_") + std::to_string(level);
+               }
+               return levels;
+           }();
 }
 
 using test::kBoundLines;
 
 class HonestViews : public testing::TestWithParam<HonestView> {};
 
+/// Each tile that a vector layer of the view holds and that waits to be drawn, held but not drawn,
+/// with why: a tile that gives its room to another waits with no line.
+std::vector<std::string> waitingTiles(TownView& view) {
+    using scene::terrain::CoverTable;
+    const CoverTable& cover = view.scene().getTerrain()->getCover();
+    std::vector<std::string> waiting;
+    for (const auto& [id, layer] : view.scene().getLayers()) {
+        const auto* vyr = dynamic_cast<const scene::layer::VyrLayer*>(layer.get());
+        if (!vyr) {
+            continue;
+        }
+        for (const auto& [key, shape] : layer->getContentTiles()) {
+            const CoverTable::Wait wait = cover.waitingOf(vyr, key).wait;
+            if (wait != CoverTable::Wait::None) {
+                waiting.push_back("tile " + std::to_string(key.level) + "/" +
+                                  std::to_string(key.row) + "/" + std::to_string(key.column) +
+                                  " of layer " + id + " waits for " +
+                                  (wait == CoverTable::Wait::Place   ? "its place"
+                                   : wait == CoverTable::Wait::Frame ? "the frame"
+                                                                     : "its turn"));
+            }
+        }
+    }
+    return waiting;
+}
+
+/// No line of any bound has come since the view last settled, now at `level`; every tile that a
+/// layer of the view holds came whole, and none waits to be drawn.
+void expectAllDrawn(TownView& view, test::LogCapture& log, int level) {
+    for (const std::string& line : log.lines()) {
+        for (const char* bound : kBoundLines) {
+            EXPECT_EQ(line.find(bound), std::string::npos) << "at level " << level << ": " << line;
+        }
+    }
+    log.clear();
+    for (const auto& [id, layer] : view.scene().getLayers()) {
+        for (const auto& [key, shape] : layer->getContentTiles()) {
+            EXPECT_TRUE(!shape || shape->getShortfall().isWhole())
+                << "at level " << level << ", tile " << key.level << "/" << key.row << "/"
+                << key.column << " of layer " << id << " lacks room";
+        }
+    }
+    for (const std::string& tile : waitingTiles(view)) {
+        ADD_FAILURE() << "at level " << level << ", " << tile;
+    }
+}
+
 TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
     const HonestView& v = GetParam();
-    const test::LogCapture log;
+    test::LogCapture log;
     TownView view({.width = v.width,
                    .height = v.height,
                    .screenScale = v.screenScale,
@@ -63,32 +117,28 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
     view.open();
     view.lookAt(v.level, v.tilt);
     view.settle();
-    if (v.thenLevel != 0) {
-        view.lookAt(v.thenLevel, v.tilt);
-        view.settle();
-    }
-    for (const std::string& line : log.lines()) {
-        for (const char* bound : kBoundLines) {
-            EXPECT_EQ(line.find(bound), std::string::npos) << line;
+    expectAllDrawn(view, log, v.level);
+    for (const int level : v.thenLevels) {
+        // While the view changes level, the tiles of the level that it leaves stay drawn until
+        // those of the new one have come: none of them gives its room to a new tile, which would
+        // leave the ground that it stands for bare, and no new tile waits.
+        std::vector<std::string> waitedOnTheWay;
+        view.lookAt(level, v.tilt);
+        view.settle([&] {
+            if (waitedOnTheWay.empty()) {
+                waitedOnTheWay = waitingTiles(view);
+            }
+        });
+        for (const std::string& tile : waitedOnTheWay) {
+            ADD_FAILURE() << "on the way to level " << level << ", " << tile;
         }
-    }
-    // Nothing waits for room either: every tile that a layer holds came whole, and is drawn, for
-    // a tile that gives its room in the frame to a nearer one waits with no line.
-    const scene::terrain::CoverTable& cover = view.scene().getTerrain()->getCover();
-    for (const auto& [id, layer] : view.scene().getLayers()) {
-        const auto* vyr = dynamic_cast<const scene::layer::VyrLayer*>(layer.get());
-        for (const auto& [key, shape] : layer->getContentTiles()) {
-            EXPECT_TRUE(!shape || shape->getShortfall().isWhole())
-                << "tile " << key.level << "/" << key.row << "/" << key.column << " of layer " << id
-                << " lacks room";
-            EXPECT_TRUE(!vyr ||
-                        cover.waitingOf(vyr, key).wait == scene::terrain::CoverTable::Wait::None)
-                << "tile " << key.level << "/" << key.row << "/" << key.column << " of layer " << id
-                << " waits to be drawn";
-        }
+        expectAllDrawn(view, log, level);
     }
     EXPECT_GT(view.countRequests("/tiles/"), 0);
 }
+
+/// One level in, the labels of the first beside what the second shows.
+const std::vector<int> kOneIn = {18};
 
 INSTANTIATE_TEST_SUITE_P(All, HonestViews,
                          testing::Values(HonestView{Data::Town, 800, 600, 1, 16, 0},
@@ -105,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(All, HonestViews,
                                          HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45},
                                          HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0},
                                          HonestView{Data::LargeDenseCity, 3840, 2160, 1, 17, 0,
-                                                    18}),
+                                                    kOneIn}),
                          nameOf);
 
 /// Every size, scale and tilt, each data at the levels where it is densest: at 3840 by 2160 tilted
