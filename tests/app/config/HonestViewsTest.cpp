@@ -139,24 +139,33 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
 
 /// One level in, the labels of the first beside what the second shows.
 const std::vector<int> kOneIn = {18};
+/// Out to level 13, then in level by level to 19: the label atlas holds the labels of each level
+/// beside the stale ones of the level before.
+const std::vector<int> kOutAndIn = {13, 14, 15, 16, 17, 18, 19};
+/// Out, level by level, through the densest downtown tilted: a tile of the new level comes over the
+/// four places of the level before under it, whose tiles stay drawn until it has come, each such
+/// place then covered by its own tiles and the new level's over it, up to 16.83 times.
+const std::vector<int> kOutTilted = {16, 15};
 
-INSTANTIATE_TEST_SUITE_P(All, HonestViews,
-                         testing::Values(HonestView{Data::Town, 800, 600, 1, 16, 0},
-                                         HonestView{Data::Town, 1920, 1080, 1, 16, 60},
-                                         HonestView{Data::Town, 1920, 1080, 2, 15, 45},
-                                         HonestView{Data::Town, 2560, 1600, 2, 15, 54},
-                                         HonestView{Data::Town, 3840, 2160, 1, 16, 0},
-                                         HonestView{Data::Town, 3840, 2160, 2, 17, 54},
-                                         HonestView{Data::Town, 3840, 2160, 3, 15, 45},
-                                         HonestView{Data::DenseCity, 800, 600, 1, 15, 45},
-                                         HonestView{Data::DenseCity, 1920, 1080, 2, 16, 0},
-                                         HonestView{Data::DenseCity, 1920, 1080, 1, 15, 60},
-                                         HonestView{Data::DenseCity, 3840, 2160, 1, 17, 54},
-                                         HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45},
-                                         HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0},
-                                         HonestView{Data::LargeDenseCity, 3840, 2160, 1, 17, 0,
-                                                    kOneIn}),
-                         nameOf);
+INSTANTIATE_TEST_SUITE_P(
+    All, HonestViews,
+    testing::Values(HonestView{Data::Town, 800, 600, 1, 16, 0},
+                    HonestView{Data::Town, 1920, 1080, 1, 16, 60},
+                    HonestView{Data::Town, 1920, 1080, 2, 15, 45},
+                    HonestView{Data::Town, 2560, 1600, 2, 15, 54},
+                    HonestView{Data::Town, 3840, 2160, 1, 16, 0},
+                    HonestView{Data::Town, 3840, 2160, 2, 17, 54},
+                    HonestView{Data::Town, 3840, 2160, 3, 15, 45},
+                    HonestView{Data::DenseCity, 800, 600, 1, 15, 45},
+                    HonestView{Data::DenseCity, 1920, 1080, 2, 16, 0},
+                    HonestView{Data::DenseCity, 1920, 1080, 1, 15, 60},
+                    HonestView{Data::DenseCity, 3840, 2160, 1, 17, 54},
+                    HonestView{Data::DenseCity, 3840, 2160, 3, 16, 45},
+                    HonestView{Data::LargeDenseCity, 800, 600, 1, 13, 0},
+                    HonestView{Data::LargeDenseCity, 3840, 2160, 1, 17, 0, kOneIn},
+                    HonestView{Data::LargeDenseCity, 3840, 2160, 1, 17, 0, kOutAndIn},
+                    HonestView{Data::LargeDenseCity, 1920, 1080, 1, 17, 54, kOutTilted}),
+    nameOf);
 
 /// Every size, scale and tilt, each data at the levels where it is densest: at 3840 by 2160 tilted
 /// 54 degrees, the town's frame counts the most indices at level 16; the dense city's tiles hold
