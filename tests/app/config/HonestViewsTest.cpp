@@ -105,6 +105,21 @@ void expectAllDrawn(TownView& view, test::LogCapture& log, int level) {
     }
 }
 
+/// Settles the view at `level`, to which it has just turned. The tiles of the level that it leaves
+/// stay drawn until those of the new one have come: none of them may give its room to a new tile,
+/// which would leave the ground that it stands for bare, and no new tile may wait, in any frame.
+void settleWithNoneWaiting(TownView& view, int level) {
+    std::vector<std::string> waited;
+    view.settle([&] {
+        if (waited.empty()) {
+            waited = waitingTiles(view);
+        }
+    });
+    for (const std::string& tile : waited) {
+        ADD_FAILURE() << "on the way to level " << level << ", " << tile;
+    }
+}
+
 TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
     const HonestView& v = GetParam();
     test::LogCapture log;
@@ -116,22 +131,11 @@ TEST_P(HonestViews, MeetNoBoundAndDrawAllThatTheyShow) {
                                                            : service::makeDenseCity(100)});
     view.open();
     view.lookAt(v.level, v.tilt);
-    view.settle();
+    settleWithNoneWaiting(view, v.level);
     expectAllDrawn(view, log, v.level);
     for (const int level : v.thenLevels) {
-        // While the view changes level, the tiles of the level that it leaves stay drawn until
-        // those of the new one have come: none of them gives its room to a new tile, which would
-        // leave the ground that it stands for bare, and no new tile waits.
-        std::vector<std::string> waitedOnTheWay;
         view.lookAt(level, v.tilt);
-        view.settle([&] {
-            if (waitedOnTheWay.empty()) {
-                waitedOnTheWay = waitingTiles(view);
-            }
-        });
-        for (const std::string& tile : waitedOnTheWay) {
-            ADD_FAILURE() << "on the way to level " << level << ", " << tile;
-        }
+        settleWithNoneWaiting(view, level);
         expectAllDrawn(view, log, level);
     }
     EXPECT_GT(view.countRequests("/tiles/"), 0);
