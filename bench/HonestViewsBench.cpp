@@ -25,14 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "BudgetPeaks.h"
 #include "Measures.h"
 #include "app/api/map/MapViewInfoManager.h"
 #include "content/AsyncContentManager.h"
-#include "content/net/BodyMemory.h"
-#include "graphics/buffer/MeshMemory.h"
-#include "graphics/texture/MadeTextureMemory.h"
-#include "image/LabelMemory.h"
-#include "image/PictureMemory.h"
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "scene/layer/ILayer.h"
@@ -72,26 +68,6 @@ using test::kBoundLines;
 constexpr const char* kLabelBoundLines[] = {"the labels of a tile may take", "labels of tile"};
 
 constexpr std::size_t kLinesShown = 5;
-
-/// The budgets of the process whose peaks a run shows.
-struct Budget {
-    const char* name;
-    base::concurrency::MemoryBudget& (*memory)();
-};
-constexpr std::array<Budget, 5> kBudgets = {{
-    {"meshes held peak MB",
-     []() -> base::concurrency::MemoryBudget& { return graphics::buffer::MeshMemory::process(); }},
-    {"pictures held peak MB",
-     []() -> base::concurrency::MemoryBudget& { return image::PictureMemory::process(); }},
-    {"labels held peak MB",
-     []() -> base::concurrency::MemoryBudget& { return image::LabelMemory::process(); }},
-    {"made textures held peak MB",
-     []() -> base::concurrency::MemoryBudget& {
-         return graphics::texture::MadeTextureMemory::process();
-     }},
-    {"bodies held peak MB",
-     []() -> base::concurrency::MemoryBudget& { return content::net::BodyMemory::process(); }},
-}};
 
 class HonestRun {
 public:
@@ -169,9 +145,7 @@ public:
 
     /// The most that each budget of the process has held at the end of a frame.
     void noteHeld() {
-        for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
-            heldPeak[kind] = std::max(heldPeak[kind], kBudgets[kind].memory().held());
-        }
+        heldPeaks.note();
         std::uint64_t counted = 0;
         for (const auto& view : {town.view, isSecondMap ? other : nullptr}) {
             if (view && view->getSceneManager()->getTerrain()) {
@@ -236,7 +210,7 @@ public:
     /// The frames that drew something: a view that comes to rest in more steps draws more of them.
     int framesDrawn = 0;
     bool settled = true;
-    std::array<std::uint64_t, 5> heldPeak{};
+    bench::BudgetPeaks heldPeaks;
     /// The most that the frames of the map views counted together against their bound.
     std::uint64_t countedPeak = 0;
 };
@@ -288,10 +262,7 @@ void honestViews(benchmark::State& state) {
         state.counters["tiles lacking room"] = run.tilesLackingRoom();
         state.counters["settled"] = run.settled;
         state.counters["frame indices peak"] = static_cast<double>(run.countedPeak);
-        for (std::size_t kind = 0; kind < kBudgets.size(); ++kind) {
-            state.counters[kBudgets[kind].name] =
-                static_cast<double>(run.heldPeak[kind]) / (1 << 20);
-        }
+        run.heldPeaks.show(state);
         // After the measuring, which the writing would add to.
         if (pictures != nullptr && *pictures != '\0') {
             std::string name = "honestViews";

@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/concurrency/MemoryBudget.h"
 #include "physics/chunk/IChunk.h"
 #include "scene/factory/ShapeFactory.h"
+#include "scene/layer/RoomClaims.h"
 #include "scene/layer/ZoneLayer.h"
 #include "scene/layer/policy/TileFamily.h"
 #include "scene/mesh/IMesh.h"
@@ -88,9 +91,53 @@ void drawZoneTiles(benchmark::State& state) {
     }
 }
 
+/// What the layers of 30 views do in each frame where `state.range(0)` tiles wait for room: each
+/// looks for the room of each of its tiles, nearest first. Nine in ten lack labels, which are full;
+/// the rest lack a little of the meshes, which have room for a few, so that most find the turn of
+/// a tile of a view that looks after theirs.
+void lookForRoomOfWaitingTiles(benchmark::State& state) {
+    constexpr int kViews = 30;
+    base::concurrency::MemoryBudget meshes(1 << 20);
+    base::concurrency::MemoryBudget pictures(1 << 20);
+    base::concurrency::MemoryBudget labels(1 << 20);
+    const auto held = meshes.hold((1 << 20) - 10'000);
+    layer::RoomClaims claims(meshes, pictures, labels);
+    const auto waiting = static_cast<int>(state.range(0));
+    std::vector<int> views(kViews);
+    struct Tile {
+        node::shape::RoomShortfall shortfall;
+        layer::RoomRank rank;
+        layer::RoomClaims::Place place;
+    };
+    std::vector<Tile> tiles;
+    tiles.reserve(static_cast<std::size_t>(waiting));
+    for (int i = 0; i < waiting; ++i) {
+        Tile tile{.shortfall = i % 10 == 0 ? node::shape::RoomShortfall{.meshBytes = 1'000}
+                                           : node::shape::RoomShortfall{.labelBytes = 2 << 20},
+                  .rank = {.view = &views[static_cast<std::size_t>(i % kViews)],
+                           .distance = static_cast<double>(i / kViews)}};
+        tile.place = claims.wait(tile.shortfall, tile.rank);
+        tiles.push_back(std::move(tile));
+    }
+    std::size_t claimed = 0;
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<layer::RoomClaims::Claim>> answered;
+        for (int view = 0; view < kViews; ++view) {
+            for (auto i = static_cast<std::size_t>(view); i < tiles.size(); i += kViews) {
+                if (auto claim = claims.claim(tiles[i].place, tiles[i].shortfall, tiles[i].rank)) {
+                    answered.push_back(std::move(claim));
+                }
+            }
+        }
+        claimed = answered.size();
+    }
+    state.counters["claimed a frame"] = static_cast<double>(claimed);
+}
+
 BENCHMARK(extractVectorTiles)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(findTileFamily)->Arg(8)->Arg(256);
 BENCHMARK(drawZoneTiles)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(lookForRoomOfWaitingTiles)->Arg(1000)->Arg(24000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvex::scene

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "BudgetPeaks.h"
 #include "Measures.h"
 #include "app/IAppEngine.h"
 #include "base/DocumentNames.h"
@@ -615,6 +616,7 @@ struct Sweep {
         bench::timeFrame(longestFrame, [&] {
             town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
         });
+        heldPeaks.note();
         isOverCeiling = isOverCeiling || bench::residentMegabytes() > kResidentCeilingMB;
         ++frames;
     }
@@ -668,6 +670,8 @@ struct Sweep {
     std::shared_ptr<view::IRenderView> secondMap;
     double longestFrame = 0;
     int frames = 0;
+    /// What each budget held at its most while the service was hostile.
+    bench::BudgetPeaks heldPeaks;
     bool isOverCeiling = false;
 
 private:
@@ -756,6 +760,7 @@ void layersAtTheirBound(benchmark::State& state) {
         const double hostileWall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double hostilePeak = bench::residentMegabytes("VmHWM");
+        sweep.heldPeaks.show(state);
         constexpr double kMegabyte = 1 << 20;
         state.counters["pictures held MB"] =
             static_cast<double>(image::PictureMemory::process().held()) / kMegabyte;

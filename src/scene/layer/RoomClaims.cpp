@@ -1,6 +1,8 @@
 #include "scene/layer/RoomClaims.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,7 @@ RoomClaims::Place RoomClaims::wait(const RoomShortfall& shortfall, const Rank& r
     const std::lock_guard lock(_mutex);
     const std::uint64_t ticket = _nextTicket++;
     _waiters.emplace(ticket, Waiter{.shortfall = shortfall, .rank = rank, .lookedAt = now});
+    _turns.isStale = true;
     return Place(*this, ticket);
 }
 
@@ -84,6 +87,9 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
         return nullptr;
     }
     waiter->second.shortfall = shortfall;
+    if (waiter->second.rank.view != rank.view || waiter->second.rank.distance != rank.distance) {
+        _turns.isStale = true;
+    }
     waiter->second.rank = rank;
     waiter->second.lookedAt = now;
     if (!_fits(shortfall, rank.room)) {
@@ -132,33 +138,58 @@ std::shared_ptr<base::concurrency::MemoryBudget::Held> RoomClaims::_hold(const R
 }
 
 bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
-                                  std::chrono::steady_clock::time_point lately) const {
-    const auto mayGoFirst = [&](const Waiter& other) {
-        return !other.isClaimed && other.lookedAt >= lately &&
-               _fits(other.shortfall, other.rank.room);
-    };
-    if (std::ranges::none_of(_waiters, [&](const auto& entry) {
-            return entry.first != ticket && mayGoFirst(entry.second);
-        })) {
-        return false;  // No other that the room would take, whatever the order.
+                                  std::chrono::steady_clock::time_point lately) {
+    if (_turns.isStale && _turns.claimsSince >= _waiters.size() / kShareLookedFor) {
+        _workOutTurns();
     }
+    ++_turns.claimsSince;
+    const auto mayGoFirst = [&](std::uint64_t other) {
+        const auto waiter = _waiters.find(other);
+        return other != ticket && waiter != _waiters.end() && !waiter->second.isClaimed &&
+               waiter->second.lookedAt >= lately &&
+               _fits(waiter->second.shortfall, waiter->second.rank.room);
+    };
+    // A tile that came since the turns were worked out goes after those that were there.
+    const auto turnOf = [&](std::uint64_t of) {
+        const auto turn = _turns.turnOf.find(of);
+        return turn != _turns.turnOf.end() ? turn->second
+                                           : std::numeric_limits<std::uint64_t>::max();
+    };
+    const std::uint64_t turn = turnOf(ticket);
+    // The tile found to go first last time mostly still does, and goes before most.
+    if (_turns.first != 0 && turnOf(_turns.first) < turn && mayGoFirst(_turns.first)) {
+        return true;
+    }
+    for (const auto& [before, other] : _turns.byTurn) {
+        if (before >= turn) {
+            break;
+        }
+        if (mayGoFirst(other)) {
+            _turns.first = other;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RoomClaims::_workOutTurns() {
     // Each view keeps the turns of its tiles' tickets, which are the order of waiting between the
     // views, and hands them to its tiles nearest first: its n-th nearest tile takes its n-th turn.
     struct Ranked {
         double distance;
         std::uint64_t ticket;
-        const Waiter* waiter;
     };
     std::map<const void*, std::vector<Ranked>> views;
     for (const auto& [at, waiter] : _waiters) {
-        views[waiter.rank.view].push_back({waiter.rank.distance, at, &waiter});
+        views[waiter.rank.view].push_back({waiter.rank.distance, at});
     }
-    std::vector<std::pair<std::uint64_t, const Waiter*>> turns;  // By the turn taken.
-    turns.reserve(_waiters.size());
-    std::uint64_t turnOfTicket = 0;
+    _turns.byTurn.clear();
+    _turns.byTurn.reserve(_waiters.size());
+    _turns.turnOf.clear();
+    _turns.turnOf.reserve(_waiters.size());
+    std::vector<std::uint64_t> tickets;
     for (auto& [view, tiles] : views) {
-        std::vector<std::uint64_t> tickets;
-        tickets.reserve(tiles.size());
+        tickets.clear();
         for (const Ranked& tile : tiles) {
             tickets.push_back(tile.ticket);  // In order, as the waiters are.
         }
@@ -166,16 +197,14 @@ bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
             return a.distance != b.distance ? a.distance < b.distance : a.ticket < b.ticket;
         });
         for (std::size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i].ticket == ticket) {
-                turnOfTicket = tickets[i];
-            } else {
-                turns.emplace_back(tickets[i], tiles[i].waiter);
-            }
+            _turns.byTurn.emplace_back(tickets[i], tiles[i].ticket);
+            _turns.turnOf.emplace(tiles[i].ticket, tickets[i]);
         }
     }
-    return std::ranges::any_of(turns, [&](const auto& turn) {
-        return turn.first < turnOfTicket && mayGoFirst(*turn.second);
-    });
+    std::ranges::sort(_turns.byTurn);
+    _turns.isStale = false;
+    _turns.claimsSince = 0;
+    _turns.first = 0;
 }
 
 bool RoomClaims::isClaimed(const Place& place) const {
@@ -192,6 +221,7 @@ RoomShortfall RoomClaims::claimed() const {
 void RoomClaims::_leave(std::uint64_t ticket) {
     const std::lock_guard lock(_mutex);
     _waiters.erase(ticket);
+    _turns.isStale = true;
 }
 
 void RoomClaims::_giveBack(std::uint64_t ticket, const RoomShortfall& bytes) {

@@ -34,7 +34,13 @@ struct RoomRank {
 /// turns to its tiles nearest the camera first (its own ranks, `Rank`): the view whose tile has
 /// waited longest has the first turn, which its nearest tile takes, a tile of the foreground
 /// before one of the horizon that came first. A tile whose layer has not looked for its room for a
-/// while (its view draws no frames) goes last. Any thread.
+/// while (its view draws no frames) goes last. The turns are worked out once for every waiting
+/// tile and kept: where thousands of tiles wait, every layer looks for the room of each of them in
+/// every frame, and working out each one's turn from the others anew would take the frame time
+/// that grows as their square. Once tiles have come, gone or brought other ranks, they are worked
+/// out anew after a share of the waiting tiles have been looked for, at once where few wait: until
+/// then a tile that came goes after those that were there, and a rank that changed counts from
+/// then. Any thread.
 class RoomClaims {
 public:
     /// A tile's place in the order, kept by its layer for as long as it lacks room. Movable.
@@ -110,9 +116,25 @@ private:
         bool isClaimed = false;
     };
 
+    /// The turns of the waiting tiles as last worked out, and a tile then found to go before
+    /// others.
+    struct Turns {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> byTurn;  // (Turn, ticket), in turn.
+        std::unordered_map<std::uint64_t, std::uint64_t> turnOf;      // By ticket.
+        bool isStale = false;                                         // Waiters changed since.
+        std::size_t claimsSince = std::numeric_limits<std::size_t>::max();  // Never worked out.
+        std::uint64_t first = 0;  // A ticket whose tile may go before others; 0 for none.
+    };
+
+    /// Of every `kShareLookedFor`-th of the waiting tiles looked for, the turns are worked out anew
+    /// where tiles came, went or brought other ranks.
+    static constexpr std::size_t kShareLookedFor = 16;
+
     /// Whether a tile whose turn comes before that of `ticket`, holds no claim and was looked for
     /// since `lately` would fit in the free room.
-    bool _isTurnOfAnother(std::uint64_t ticket, std::chrono::steady_clock::time_point lately) const;
+    bool _isTurnOfAnother(std::uint64_t ticket, std::chrono::steady_clock::time_point lately);
+    /// Works out each waiting tile's turn.
+    void _workOutTurns();
 
     void _leave(std::uint64_t ticket);
     void _giveBack(std::uint64_t ticket, const node::shape::RoomShortfall& bytes);
@@ -129,6 +151,7 @@ private:
     std::map<std::uint64_t, Waiter> _waiters;  // By ticket, which is the order of waiting.
     std::uint64_t _nextTicket = 1;
     node::shape::RoomShortfall _claimed;
+    Turns _turns;
 };
 
 }  // namespace orvex::scene::layer

@@ -152,6 +152,14 @@ void VyrLayer::_reportWaiting(const TileKey& key, const node::shape::PlaceCover&
                           key.level, key.row, key.column, getId().c_str(), place.c_str(),
                           waiting.covered.times, waiting.more.times, terrain::kMaxViewCover);
     }
+    if (waiting.covered.lines + waiting.more.lines > terrain::kMaxViewLineCover) {
+        common::log2Error(common::kCoreTag,
+                          "tile %d/%d/%d of layer %s waits to be drawn: the lines of the view's "
+                          "layers cover %s %.1f times, and its lines' %.1f times more would pass "
+                          "the %.0f times that a place's lines may take",
+                          key.level, key.row, key.column, getId().c_str(), place.c_str(),
+                          waiting.covered.lines, waiting.more.lines, terrain::kMaxViewLineCover);
+    }
     if (waiting.covered.indices + waiting.more.indices - waiting.largest >
         terrain::kMaxViewIndices) {
         common::log2Error(common::kCoreTag,

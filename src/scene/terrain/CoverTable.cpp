@@ -24,11 +24,13 @@ bool isEmpty(const PlaceCover& cover) {
 
 /// A tile whose size is not known costs its place no cover.
 PlaceCover countable(const PlaceCover& cover) {
-    return {.times = cover.times > 0 ? cover.times : 0, .indices = cover.indices};
+    const double times = cover.times > 0 ? cover.times : 0;
+    return {.times = times, .lines = std::clamp(cover.lines, 0.0, times), .indices = cover.indices};
 }
 
 PlaceCover sum(const PlaceCover& a, const PlaceCover& b) {
-    return {.times = a.times + b.times, .indices = a.indices + b.indices};
+    return {
+        .times = a.times + b.times, .lines = a.lines + b.lines, .indices = a.indices + b.indices};
 }
 
 /// The share of `indices` that falls on one of the places `depth` levels below, by ground.
@@ -91,6 +93,7 @@ void CoverTable::expect(Holder holder, const TileKey& key, const PlaceCover& exp
     Place& place = _places[key];
     if (!place.drawn.contains(holder) && place.expecting.emplace(holder, cover).second) {
         place.expected.times += cover.times;
+        place.expected.lines += cover.lines;
         place.expected.indices += cover.indices;
         _expectedIndices += cover.indices;
     }
@@ -196,6 +199,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         settle(false);
         place.expecting.emplace(holder, cover);
         place.expected.times += cover.times;
+        place.expected.lines += cover.lines;
         place.expected.indices += cover.indices;
         _expectedIndices += cover.indices;
         return true;
@@ -235,6 +239,7 @@ void CoverTable::_draw(Place& place, Holder holder, const PlaceCover& cover) {
     _countedIndices -= _countedAt(place.covered.indices, place.largest());
     place.drawn.emplace(holder, cover);
     place.covered.times += cover.times;
+    place.covered.lines += cover.lines;
     place.covered.indices += cover.indices;
     _drawnIndices += cover.indices;
     _countedIndices += _countedAt(place.covered.indices, place.largest());
@@ -248,6 +253,7 @@ PlaceCover CoverTable::_undraw(Place& place, Holder holder) {
     const PlaceCover cover = tile->second;
     _countedIndices -= _countedAt(place.covered.indices, place.largest());
     place.covered.times -= cover.times;
+    place.covered.lines -= cover.lines;
     place.covered.indices -= cover.indices;
     _drawnIndices -= cover.indices;
     place.drawn.erase(tile);
@@ -641,6 +647,7 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
 void CoverTable::_dropExpected(Place& place, Holder holder) {
     if (const auto expected = place.expecting.find(holder); expected != place.expecting.end()) {
         place.expected.times -= expected->second.times;
+        place.expected.lines -= expected->second.lines;
         place.expected.indices -= expected->second.indices;
         _expectedIndices -= expected->second.indices;
         place.expecting.erase(expected);
@@ -708,6 +715,7 @@ PlaceCover CoverTable::coveredAt(const TileKey& key) const {
     PlaceCover covered = _coveredAbove(key, /*withExpected=*/false);
     if (place != _places.end()) {
         covered.times += place->second.covered.times;
+        covered.lines += place->second.covered.lines;
         covered.indices += place->second.covered.indices;
     }
     return covered;
@@ -723,6 +731,7 @@ PlaceCover CoverTable::_coveredAbove(const TileKey& key, bool withExpected) cons
         if (const auto place = _places.find(at); place != _places.end()) {
             const PlaceCover drawn = place->second.taken(withExpected);
             above.times += drawn.times;
+            above.lines += drawn.lines;
             above.indices += shareBelow(drawn.indices, key.level - at.level);
         }
     }
@@ -765,6 +774,7 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
                 isAlone = false;
                 const PlaceCover over = _coveredAbove(below->first, withExpected);
                 const PlaceCover share{.times = cover.times,
+                                       .lines = cover.lines,
                                        .indices = shareBelow(cover.indices, depth)};
                 const std::uint64_t largest = below->second.largest(withExpected);
                 if (!_isWithin(sum(sum(drawn, over), share), largest)) {
@@ -786,7 +796,7 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
 }
 
 bool CoverTable::_isWithin(const PlaceCover& covered, std::uint64_t largest) {
-    return covered.times <= kMaxViewCover &&
+    return covered.times <= kMaxViewCover && covered.lines <= kMaxViewLineCover &&
            covered.indices - std::min(covered.indices, largest) <= kMaxViewIndices;
 }
 

@@ -49,6 +49,24 @@ public:
 /// shows more of them and none covered more.
 inline constexpr double kMaxViewCover = 22;
 
+/// How many times over the lines alone of all the layers of one view may cover one place together,
+/// of `kMaxViewCover`, each tile counted by what its lines cover of it
+/// (`geometry::serialization::kMaxLineCover`). What made the cover's figure grow is fills: the
+/// buildings of a dense downtown, tilted, and the base under them, of two levels while the view
+/// changes level. A real map's lines are its base's roads, rivers and rails, in one tile of a
+/// place: a downtown of 72 m blocks 7.2 km a side, every street drawn, covers its base tiles with
+/// them 4.3 times at most (at level 13), Astana's 1.8, the local service's town's 1.6; while the
+/// view zooms, the base tiles of both levels cover a place 11.83 times at most, lines and fills
+/// together, in its flat views. A line costs its pixels as a fill does, and more triangles for
+/// them: a hostile service whose every tile holds lines at their bound, 8 cased roads of 2,000
+/// points that turn at each, stacked two such tiles at a place once the cover could take 22, and
+/// 30 layers of them zooming at 1280 by 800 took 15.1 s of CPU beyond the honest map's (the median
+/// of ten runs), against 9.1 s while the cover was 12 and 9.9 s with this bound. So the lines keep
+/// what the cover was before fills needed more, 12: nearly three times the densest honest base's
+/// lines and more than those of two levels, with room for one such hostile tile over the base of
+/// a town, and none over the densest base, as before.
+inline constexpr double kMaxViewLineCover = 12;
+
 /// How many indices the meshes of all the layers of one view may draw at one place together beside
 /// the largest tile there, which takes no room. Each triangle costs the drawing its setup in every
 /// frame however few pixels it covers, and a line that turns at every point makes many of them: 30
@@ -97,19 +115,19 @@ inline constexpr std::uint64_t kFrameIndicesPerPlace = 8000;
 inline constexpr std::uint64_t kMostFrameIndices = 4000000;
 
 /// What the tiles of the layers of one view cover of each place, a place being a key of the
-/// view's tile system, against `kMaxViewCover` and `kMaxViewIndices`. Places of different levels
-/// that share ground share their room: while the view changes level, the tiles of the level that
-/// it leaves stay drawn under their own keys until those of the new level have come, over the
-/// same part of the screen. So each place is judged with what the places above it draw over it
-/// too, their cover whole and their indices by the share of their ground that it is, and a tile
-/// fits only where it also leaves room at every place below it that draws. A tile past it waits,
-/// held but not drawn, and is drawn once the tiles that go from its place, or from above or below
-/// it, leave it room: among the tiles that wait at a place and fit, the one that has waited longest
-/// goes first, so that no layer keeps the room for itself; one whose layer has not looked for a
-/// while goes last. A tile is always drawn where nothing is drawn at its place, nor above or below
-/// it, so that none waits for good. All the places of the view together draw what a frame may take
-/// at most (below), save for such tiles alone on their ground: a tile that would pass it waits as
-/// at a place.
+/// view's tile system, against `kMaxViewCover`, `kMaxViewLineCover` and `kMaxViewIndices`. Places
+/// of different levels that share ground share their room: while the view changes level, the tiles
+/// of the level that it leaves stay drawn under their own keys until those of the new level have
+/// come, over the same part of the screen. So each place is judged with what the places above it
+/// draw over it too, their cover whole and their indices by the share of their ground that it is,
+/// and a tile fits only where it also leaves room at every place below it that draws. A tile past
+/// it waits, held but not drawn, and is drawn once the tiles that go from its place, or from above
+/// or below it, leave it room: among the tiles that wait at a place and fit, the one that has
+/// waited longest goes first, so that no layer keeps the room for itself; one whose layer has not
+/// looked for a while goes last. A tile is always drawn where nothing is drawn at its place, nor
+/// above or below it, so that none waits for good. All the places of the view together draw what a
+/// frame may take at most (below), save for such tiles alone on their ground: a tile that would
+/// pass it waits as at a place.
 ///
 /// What a frame may draw is sized from the places that the view's tile system selects,
 /// `kFrameIndicesPerPlace` for each, and `kMaxFrameIndices` at the least, so that a larger screen,
@@ -328,6 +346,7 @@ private:
         node::shape::PlaceCover taken(bool withExpected) const {
             return withExpected
                        ? node::shape::PlaceCover{.times = covered.times + expected.times,
+                                                 .lines = covered.lines + expected.lines,
                                                  .indices = covered.indices + expected.indices}
                        : covered;
         }

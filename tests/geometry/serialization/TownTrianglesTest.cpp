@@ -130,15 +130,18 @@ TEST_F(TownTriangles, NoFillOfTheTownIsLeftOutAtAnyLevel) {
 
 TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewMayDrawThere) {
     // Nine tiles a side around the town's middle, at every level: what the three kinds of tile
-    // cover of one place together, and the indices that they draw there, were they layers of one
-    // view, are half of what a view may draw there at most.
+    // cover of one place together, their lines alone, and the indices that they draw there, were
+    // they layers of one view, are half of what a view may draw there at most.
     double most = 0;
     int mostLevel = 0;
+    double mostLines = 0;
+    int mostLinesLevel = 0;
     std::size_t mostIndices = 0;
     int mostIndicesLevel = 0;
     for (int level = 0; level <= 20; ++level) {
         for (const service::Tile& tile : tilesRoundTheMiddle(level)) {
             double cover = 0;
+            double lines = 0;
             std::size_t indices = 0;
             for (const MakeTile make : kTileMakers) {
                 const auto data =
@@ -146,6 +149,7 @@ TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewM
                         map.import(make(town, tile)));
                 ASSERT_TRUE(data);
                 cover += data->cover;
+                lines += data->lineCover;
                 for (const auto& buffers : data->takeBuffers()) {
                     indices += buffers.indexCount;
                 }
@@ -158,10 +162,17 @@ TEST_F(TownTriangles, TheTownsTilesOfEveryKindCoverEachPlaceWellWithinWhatAViewM
                 most = cover;
                 mostLevel = level;
             }
+            if (lines > mostLines) {
+                mostLines = lines;
+                mostLinesLevel = level;
+            }
         }
     }
     EXPECT_GT(most, 1) << "the tiles count what their lines and fills cover";
     EXPECT_LE(2 * most, scene::terrain::kMaxViewCover) << most << " at level " << mostLevel;
+    EXPECT_GT(mostLines, 0) << "the tiles count what their lines cover";
+    EXPECT_LE(2 * mostLines, scene::terrain::kMaxViewLineCover)
+        << mostLines << " at level " << mostLinesLevel;
     EXPECT_LE(2 * mostIndices, scene::terrain::kMaxViewIndices)
         << mostIndices << " at level " << mostIndicesLevel;
 }

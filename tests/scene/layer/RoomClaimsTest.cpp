@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "base/concurrency/MemoryBudget.h"
 #include "support/base/ManualClock.h"
@@ -150,6 +151,42 @@ TEST_F(Claims, TheRoomThatAClaimWaitsForIsHeldForItsTileAloneWhichFindsItWhenItI
     EXPECT_EQ(meshes.held(), 950u);
     claim.reset();
     EXPECT_EQ(meshes.held(), 800u);
+}
+
+TEST_F(Claims, TheTurnsHoldWhereThousandsOfTilesWaitAndTheirLayersLookForEachInEveryFrame) {
+    constexpr int kEach = 1000;
+    const int one = 0;
+    const int other = 0;
+    const auto held = meshes.hold(900);  // Room for one.
+    std::vector<RoomClaims::Place> ones;
+    std::vector<RoomClaims::Place> others;
+    const auto rankIn = [](const int& view, int i) {
+        return RoomClaims::Rank{.view = &view, .distance = static_cast<double>(i)};
+    };
+    for (int i = 0; i < kEach; ++i) {
+        ones.push_back(claims.wait({.meshBytes = 100}, rankIn(one, kEach - i)));  // Each nearer.
+    }
+    for (int i = 0; i < kEach; ++i) {
+        others.push_back(claims.wait({.meshBytes = 100}, rankIn(other, i + 1)));
+    }
+
+    // A frame of both views.
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_FALSE(claims.claim(others[i], {.meshBytes = 100}, rankIn(other, i + 1)))
+            << "the first view's tiles waited longer";
+    }
+    for (int i = 0; i + 1 < kEach; ++i) {  // The farthest first.
+        ASSERT_FALSE(claims.claim(ones[i], {.meshBytes = 100}, rankIn(one, kEach - i)))
+            << "its tile nearer the camera goes first";
+    }
+    auto nearest = claims.claim(ones.back(), {.meshBytes = 100}, rankIn(one, 1));
+    ASSERT_TRUE(nearest);
+
+    // Its answer comes and it goes; the next nearest of the same view has the next turn.
+    nearest.reset();
+    ones.pop_back();
+    EXPECT_FALSE(claims.claim(others.front(), {.meshBytes = 100}, rankIn(other, 1)));
+    EXPECT_TRUE(claims.claim(ones.back(), {.meshBytes = 100}, rankIn(one, 2)));
 }
 
 }  // namespace

@@ -456,6 +456,40 @@ TEST_F(Cover, TheDensestHonestPlaceDrawsBothLevelsOfItsFillsWhileAHostileStackSt
     EXPECT_DOUBLE_EQ(table.coveredAt(kShown).times, 4.83 + kHostile);
 }
 
+// The cover grew for fills; lines keep a bound of their own, as a place of an honest map draws them
+// in its base alone. A hostile service whose every tile holds lines at a payload's bound stacks one
+// such tile over a place's base, not two, while the fills beside them draw.
+TEST_F(Cover, APlaceDrawsOneTileOfLinesAtTheirBoundOverItsBaseAndASecondWaits) {
+    constexpr TileKey kAbove{15, 0, 1};  // Above kPlace, the level that the view leaves.
+    constexpr double kLines = geometry::serialization::kMaxLineCover;
+    const int base = 0;
+    const PlaceCover denseBase{.times = 4.83, .lines = 4.3};
+    EXPECT_TRUE(table.admit(&base, kAbove, denseBase));
+    EXPECT_TRUE(table.admit(&base, kPlace, denseBase)) << "two levels of a dense base draw";
+    EXPECT_DOUBLE_EQ(table.coveredAt(kPlace).lines, 2 * 4.3);
+    table.leave(&base, kAbove);
+    table.leave(&base, kPlace);
+
+    EXPECT_TRUE(table.admit(&base, kPlace, {.times = 2.5, .lines = 1.6}));
+    EXPECT_TRUE(table.admit(&a, kPlace, {.times = kLines, .lines = kLines}));
+    EXPECT_FALSE(table.admit(&b, kPlace, {.times = kLines, .lines = kLines}))
+        << "the cover has room for it, 20.5 of 22, its lines not, 19.6 of 12";
+    CoverTable::Waiting waiting = table.waitingOf(&b, kPlace);
+    EXPECT_EQ(waiting.wait, CoverTable::Wait::Place);
+    EXPECT_DOUBLE_EQ(waiting.covered.lines, 1.6 + kLines);
+    EXPECT_DOUBLE_EQ(waiting.more.lines, kLines);
+    EXPECT_TRUE(table.admit(&c, kPlace, {.times = 6.11})) << "fills draw beside them";
+
+    // The lines of a coarser place count whole over the ground below, as its cover does.
+    table.leave(&a, kPlace);
+    EXPECT_TRUE(table.admit(&b, kPlace, {.times = kLines, .lines = kLines}));
+    EXPECT_FALSE(table.admit(&d, kAbove, {.times = 2, .lines = 2}));
+    waiting = table.waitingOf(&d, kAbove);
+    EXPECT_EQ(waiting.wait, CoverTable::Wait::Place);
+    EXPECT_TRUE(waiting.place == kPlace);
+    EXPECT_DOUBLE_EQ(waiting.covered.lines, 1.6 + kLines);
+}
+
 // After a change of level, the tiles of the level that the view leaves stay over the ground of the
 // places that it shows until theirs have come: they give a nearer tile the room that it lacks
 // there, and wait.

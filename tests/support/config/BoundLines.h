@@ -6,7 +6,8 @@ namespace orvex::test {
 /// are met: a payload's labels ("may take") and the labels of the process ("are left out") among
 /// them, the bodies of the process ("finds no room"), and a tile let go for a nearer one ("gives
 /// its room"); and what the bounds of documents, styles, fonts, texts, palettes, pictures and
-/// panoramas say where they drop, cut or refuse.
+/// panoramas say where they drop, cut or refuse: colour glyphs that FreeType would compose past
+/// their bound, and a label whose lines stack past the pixels that it draws, among them.
 inline constexpr const char* kBoundLines[] = {
     "waits to be drawn",
     "waits for its turn",
@@ -32,7 +33,10 @@ inline constexpr const char* kBoundLines[] = {
     "pixels that one may have",
     "and is cut",
     "the rasteriser do more than",
+    "would have FreeType compose",
     "has no room for",
+    // Labels whose lines stack past what a label draws.
+    "would stack past the",
     // Panoramas.
     "neighbours past the",
     "that it may keep",

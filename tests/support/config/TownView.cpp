@@ -82,7 +82,7 @@ void TownView::lookAt(view::IRenderView& other, int level, double tiltDegrees,
     camera.updateTransform();
 }
 
-Picture TownView::settle() {
+Picture TownView::settle(const std::function<void()>& eachFrame) {
     const auto& content = dynamic_cast<content::AsyncContentManager&>(*view->getContentManager());
     // The densest views at 4K take a minute and more to draw whole under a sanitizer on a busy
     // machine: the wait is there for a map that never rests, not for a slow one.
@@ -93,6 +93,9 @@ Picture TownView::settle() {
             // Time stands still while anything loads, so that nothing expires on a slow machine.
             const bool drew =
                 engine.frame(content.isIdle() ? kSettlingFrame : std::chrono::milliseconds(0));
+            if (eachFrame) {
+                eachFrame();
+            }
             quietFrames = !drew && content.isIdle() ? quietFrames + 1 : 0;
             return quietFrames >= 2;
         },

@@ -43,8 +43,9 @@ public:
     static void lookAt(view::IRenderView& other, int level, double tiltDegrees = 0,
                        const math::Vector2d& offset = {});
 
-    /// Runs frames until nothing loads and nothing moves, and returns what is then on the screen.
-    Picture settle();
+    /// Runs frames until nothing loads and nothing moves, and returns what is then on the screen;
+    /// `eachFrame`, if any, is called after each of them.
+    Picture settle(const std::function<void()>& eachFrame = {});
 
     /// Where a point on the ground near the town's centre is on the screen.
     math::Vector2d project(const math::Vector2d& offset) const;

@@ -50,6 +50,7 @@ std::shared_ptr<IShapeData> ChunkGroup::build(ByteArray& bytes) {
     _option.placement.applyTo(*data);
     if (auto* tile = dynamic_cast<TileShapeData*>(data.get())) {
         tile->cover = _fills.covered() + _lines.covered();
+        tile->lineCover = _lines.covered();
     }
     return data;
 }

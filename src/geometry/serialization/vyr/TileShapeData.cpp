@@ -235,7 +235,7 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     shape->setHeld({.meshBytes = _meshHeld + buffersHeld,
                     .pictureBytes = _getPictureHeld(),
                     .labelBytes = labelsHeld});
-    shape->setCover({.times = cover, .indices = _keptIndices});
+    shape->setCover({.times = cover, .lines = lineCover, .indices = _keptIndices});
     return shape;
 }
 

@@ -26,6 +26,8 @@ public:
     LabelTable labels;
     /// How many times over the lines and fills that the build kept cover the tile together.
     double cover = 0;
+    /// How many of those times its lines alone.
+    double lineCover = 0;
 
     /// Makes the meshes ahead as far as they need no device, so that `toShape` only gives them
     /// their buffers and textures; on any thread, before it. `tileSize` is the side of a tile of

@@ -35,10 +35,11 @@ struct RoomShortfall {
 };
 
 /// What a tile draws over its place in every frame: how many times over its lines and fills
-/// cover it together, seen from above, and the indices of its meshes. Both are 0 for a shape that
-/// is not a tile's.
+/// cover it together, seen from above, how many of those times its lines alone, and the indices of
+/// its meshes. All are 0 for a shape that is not a tile's.
 struct PlaceCover {
     double times = 0;
+    double lines = 0;
     std::uint64_t indices = 0;
 };
 
