@@ -128,10 +128,13 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         return;
     }
     _holdRoom();
+    // A tile kept on show only until what replaces it comes is not asked for again: it neither
+    // waits for its turn nor has others let go for it. Where the view zooms through levels that
+    // lack room, those are most of what the layer holds.
     std::vector<std::pair<TileKey, node::shape::RoomShortfall>> lacking;
     for (const auto& [key, shape] : _contentTiles) {
         if (const node::shape::RoomShortfall& shortfall = shape->getShortfall();
-            !shortfall.isWhole()) {
+            !shortfall.isWhole() && _policy->asksAgainFor(key)) {
             lacking.emplace_back(key, shortfall);
         }
     }
@@ -139,8 +142,9 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     std::erase_if(_letGo, [&](const auto& entry) { return _contentTiles.contains(entry.first); });
     std::erase_if(_waitingForRoom, [&](const auto& entry) {
         const auto tile = _contentTiles.find(entry.first);
-        return tile == _contentTiles.end() ? !_letGo.contains(entry.first)
-                                           : tile->second->getShortfall().isWhole();
+        return tile == _contentTiles.end()
+                   ? !_letGo.contains(entry.first)
+                   : tile->second->getShortfall().isWhole() || !_policy->asksAgainFor(entry.first);
     });
     std::erase_if(_tookRoomAt,
                   [&](const auto& entry) { return !_waitingForRoom.contains(entry.first); });

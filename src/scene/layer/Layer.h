@@ -119,7 +119,8 @@ protected:
     void _reportShapeLeftOut(const TileKey& key, const std::exception& error);
     void _dispatchContentEvent(LayerEventType type, TileKey key);
     /// Has the policy ask again for each tile that lacked room whose turn has come to claim the
-    /// room that came back since (`RoomClaims`). While any still lacks it, the layer looks again at
+    /// room that came back since (`RoomClaims`), of those that it would ask for again
+    /// (`ILayerPolicy::asksAgainFor`). While any still lacks it, the layer looks again at
     /// each update of the tile system, which it asks for in every frame, so that a tile is asked
     /// for again while the camera rests and nothing is drawn; and each time that a layer of any
     /// view looked and found no room, the memory cache of every layer that looks gives back the

@@ -813,6 +813,44 @@ TEST_P(LoadingPolicy, ADisabledLayerLetsGoOfWhatItDrewAtOnce) {
     EXPECT_EQ(tiles.countLivingShapes(), 0u);
 }
 
+TEST_F(Policy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAgain) {
+    goTo(13);
+    FedLayer tiles = add(kKeeping.make({}));
+    auto others = leaveFree(kLacked - 1);
+    deliverAllBut(tiles, kLastChild);
+    tiles.deliver(kLastChild, {.meshBytes = kLacked});
+    _map.draw();
+    _map.draw();
+    const int shrinks = tiles.content().shrinks();
+    ASSERT_GE(shrinks, 1) << "while it is wanted, the memory cache gives back room for it";
+
+    // Zoomed out, the children stay on show until their parent comes.
+    goTo(12);
+    _map.draw();
+    ASSERT_THAT(tiles.pending(), ElementsAre(kParent));
+    ASSERT_EQ(tiles.drawn(), kChildren);
+    const int kept = tiles.content().shrinks();
+    for (int frame = 0; frame < 5; ++frame) {
+        _map.draw();
+    }
+    EXPECT_EQ(tiles.content().shrinks(), kept) << "no memory cache gives back room for a tile "
+                                                  "that is only kept";
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), ElementsAre(kParent)) << "nor is it asked for once room comes";
+
+    // Wanted again before the parent came, it is asked for again once there is room.
+    others = leaveFree(kLacked - 1);
+    goTo(13);
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), IsEmpty());
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild));
+}
+
 TEST_F(Policy, SomeLetOldTilesGoAtOnce) {
     const struct {
         const char* why;
