@@ -19,6 +19,9 @@ namespace orvex::geometry::label {
 class AtlasPainter;
 
 /// Keeps the images of labels on the GPU from frame to frame, in pages of `kAtlasSize` pixels.
+/// A view has one, which every buffer of its labels' quads draws from (`LabelManager`), so that
+/// its pages are bounded by its screen however many buffers a frame's labels fill, and an image is
+/// kept once whichever of them draws it. A page's texture, once made, is kept until the atlas goes.
 ///
 /// An image is uploaded once, when it is first shown, with its colours premultiplied so that
 /// filtering does not draw a fringe around it. When the pages in use are full another is opened,
