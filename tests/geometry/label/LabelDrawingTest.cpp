@@ -320,7 +320,7 @@ TEST(LabelAtlas, AtlasesThatShareAPainterCanHaveTheirImagesPaintedByAnyThread) {
     EXPECT_NO_THROW(second.upload());
 }
 
-TEST(LabelAtlas, ALargerScreenHasThePagesOfSixTimesItsPixels) {
+TEST(LabelAtlas, ALargerScreenHasThePagesOfElevenTimesItsPixels) {
     test::HeadlessDevice gl;
     const struct {
         const char* screen;
@@ -328,8 +328,8 @@ TEST(LabelAtlas, ALargerScreenHasThePagesOfSixTimesItsPixels) {
         std::size_t pages;
     } cases[] = {
         {"1280 x 800", 1280 * 800, LabelAtlas::kMaxPageCount},
-        {"3840 x 2160", 3840 * 2160, 48},
-        {"7680 x 4320", 7680 * 4320, 190},
+        {"3840 x 2160", 3840 * 2160, 88},
+        {"7680 x 4320", 7680 * 4320, 349},
     };
     for (const auto& c : cases) {
         LabelAtlas atlas(gl.device());
