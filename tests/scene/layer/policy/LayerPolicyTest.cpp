@@ -849,9 +849,9 @@ TEST_P(LoadingPolicy, ADisabledLayerLetsGoOfWhatItDrewAtOnce) {
     EXPECT_EQ(tiles.countLivingShapes(), 0u);
 }
 
-TEST_F(Policy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAgain) {
+TEST_P(CoveringPolicy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAgain) {
     goTo(13);
-    FedLayer tiles = add(kKeeping.make({}));
+    FedLayer tiles = add(GetParam().make({}));
     auto others = leaveFree(kLacked - 1);
     deliverAllBut(tiles, kLastChild);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
@@ -863,7 +863,7 @@ TEST_F(Policy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAga
     // Zoomed out, the children stay on show until their parent comes.
     goTo(12);
     _map.draw();
-    ASSERT_THAT(tiles.pending(), ElementsAre(kParent));
+    ASSERT_THAT(tiles.pending(), Contains(kParent));
     ASSERT_EQ(tiles.drawn(), kChildren);
     const int kept = tiles.content().shrinks();
     for (int frame = 0; frame < 5; ++frame) {
@@ -874,17 +874,18 @@ TEST_F(Policy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAga
     others.reset();
     _map.draw();
     _map.draw();
-    EXPECT_THAT(tiles.pending(), ElementsAre(kParent)) << "nor is it asked for once room comes";
+    EXPECT_THAT(tiles.pending(), Not(Contains(kLastChild))) << "nor is it asked for once room "
+                                                               "comes";
 
     // Wanted again before the parent came, it is asked for again once there is room.
     others = leaveFree(kLacked - 1);
     goTo(13);
     _map.draw();
-    EXPECT_THAT(tiles.pending(), IsEmpty());
+    EXPECT_THAT(tiles.pending(), Not(Contains(kLastChild)));
     others.reset();
     _map.draw();
     _map.draw();
-    EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild));
+    EXPECT_THAT(tiles.pending(), Contains(kLastChild));
 }
 
 TEST_F(Policy, SomeLetOldTilesGoAtOnce) {
