@@ -264,7 +264,12 @@ void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
         return;  // What was let go for it comes back as its holders go.
     }
     took->second = now;
-    _terrain->getCover().giveRoomTo(this, key, lack);
+    // The layers that let go change what they hold, this one's waiting tiles among it.
+    if (_terrain->getCover().giveRoomTo(this, key, lack)) {
+        if (const auto waiting = _waitingForRoom.find(key); waiting != _waitingForRoom.end()) {
+            RoomClaims::process().tookRoom(waiting->second);
+        }
+    }
 }
 
 template <class I>

@@ -132,7 +132,8 @@ protected:
     /// Claims the room that the tile of `key` lacks and has the policy ask for it again, if its
     /// turn has come. Returns whether it is asked for, or was already. Where the room lacks it and
     /// `mayTakeRoom`, farther tiles of the view that hold it let it go (`CoverTable::giveRoomTo`),
-    /// once in `RoomClaims::kTurnKept` at most.
+    /// once in `RoomClaims::kTurnKept` at most; the room that they let go is then the tile's own
+    /// turn (`RoomClaims::tookRoom`), which no tile of another view takes.
     bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall,
                                bool mayTakeRoom = true);
     void _takeRoomOfFartherTiles(const TileKey& key, const node::shape::RoomShortfall& shortfall);

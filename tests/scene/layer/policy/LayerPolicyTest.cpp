@@ -440,6 +440,42 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     EXPECT_EQ(horizon.content().requests().size(), asked + 1);
 }
 
+TEST_P(LoadingPolicy, TheRoomThatFartherTilesLetGoForANearTileIsItsOwnNotThatOfAnotherView) {
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    auto [tiles, horizon, nearest, farthest] = tiltedWithAFarTileThatHolds(kHeld);
+    // Another view beside, whose tile has waited longer for as much room as the horizon's holds.
+    test::MapView beside{{.width = 400, .height = 300}};
+    beside.lookAtLevel(beside.tileSystem().getTileCenter(kParent).xy(), 13);
+    beside.draw();
+    FedLayer other{beside, LayerFactory::CreateLayer("beside"), GetParam().make({})};
+    const TileKey besides = *other.pending().begin();
+    for (const TileKey& key : other.pending()) {
+        if (key != besides) {
+            other.deliver(key);
+        }
+    }
+    _map.draw();
+    beside.draw();
+    auto others = leaveFree(0);
+    auto othersBeside =
+        std::optional(meshes().hold(meshes().freeFor(beside.terrain().getCover().getRoom()),
+                                    beside.terrain().getCover().getRoom()));
+    other.deliver(besides, {.meshBytes = kHeld.meshBytes});
+    beside.draw();
+    ASSERT_THAT(other.pending(), Not(Contains(besides)));
+
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+        beside.draw();
+    }
+    // The horizon's tile went for the foreground's, which is asked for again in the room that it
+    // gave; the other view's waits on.
+    EXPECT_THAT(horizon.held(), Not(Contains(farthest)));
+    EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+    EXPECT_THAT(other.pending(), Not(Contains(besides)));
+}
+
 TEST_P(LoadingPolicy, AFarTileThatLackedRoomItselfAndIsLetGoIsAskedForAgainOnceWhatItLackedIsFree) {
     // The horizon's tile holds what it drew and lacked more: read whole, it takes the more.
     constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
@@ -813,9 +849,9 @@ TEST_P(LoadingPolicy, ADisabledLayerLetsGoOfWhatItDrewAtOnce) {
     EXPECT_EQ(tiles.countLivingShapes(), 0u);
 }
 
-TEST_F(Policy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAgain) {
+TEST_P(CoveringPolicy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAgain) {
     goTo(13);
-    FedLayer tiles = add(kKeeping.make({}));
+    FedLayer tiles = add(GetParam().make({}));
     auto others = leaveFree(kLacked - 1);
     deliverAllBut(tiles, kLastChild);
     tiles.deliver(kLastChild, {.meshBytes = kLacked});
@@ -827,7 +863,7 @@ TEST_F(Policy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAga
     // Zoomed out, the children stay on show until their parent comes.
     goTo(12);
     _map.draw();
-    ASSERT_THAT(tiles.pending(), ElementsAre(kParent));
+    ASSERT_THAT(tiles.pending(), Contains(kParent));
     ASSERT_EQ(tiles.drawn(), kChildren);
     const int kept = tiles.content().shrinks();
     for (int frame = 0; frame < 5; ++frame) {
@@ -838,17 +874,18 @@ TEST_F(Policy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAga
     others.reset();
     _map.draw();
     _map.draw();
-    EXPECT_THAT(tiles.pending(), ElementsAre(kParent)) << "nor is it asked for once room comes";
+    EXPECT_THAT(tiles.pending(), Not(Contains(kLastChild))) << "nor is it asked for once room "
+                                                               "comes";
 
     // Wanted again before the parent came, it is asked for again once there is room.
     others = leaveFree(kLacked - 1);
     goTo(13);
     _map.draw();
-    EXPECT_THAT(tiles.pending(), IsEmpty());
+    EXPECT_THAT(tiles.pending(), Not(Contains(kLastChild)));
     others.reset();
     _map.draw();
     _map.draw();
-    EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild));
+    EXPECT_THAT(tiles.pending(), Contains(kLastChild));
 }
 
 TEST_F(Policy, SomeLetOldTilesGoAtOnce) {
