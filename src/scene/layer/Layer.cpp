@@ -252,6 +252,11 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
 template <class I>
 void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
                                        const node::shape::RoomShortfall& shortfall) {
+    // A tile that waits at its place for the bounds of the view's cover would draw nothing with
+    // the room that farther tiles may draw with: it takes none while it waits.
+    if (_terrain->getCover().waitingOf(this, key).wait == terrain::CoverTable::Wait::Place) {
+        return;
+    }
     // Not for a turn, which room that comes back serves, but for room that others hold.
     const node::shape::RoomShortfall lack =
         RoomClaims::process().lackOf(shortfall, _terrain->getCover().getRoom());

@@ -132,8 +132,10 @@ protected:
     /// Claims the room that the tile of `key` lacks and has the policy ask for it again, if its
     /// turn has come. Returns whether it is asked for, or was already. Where the room lacks it and
     /// `mayTakeRoom`, farther tiles of the view that hold it let it go (`CoverTable::giveRoomTo`),
-    /// once in `RoomClaims::kTurnKept` at most; the room that they let go is then the tile's own
-    /// turn (`RoomClaims::tookRoom`), which no tile of another view takes.
+    /// once in `RoomClaims::kTurnKept` at most, unless the tile waits at its place for the bounds
+    /// of the view's cover (`CoverTable::Wait::Place`): it would draw nothing with their room,
+    /// which they may draw with, and each that went would be read again. The room that they let go
+    /// is then the tile's own turn (`RoomClaims::tookRoom`), which no tile of another view takes.
     bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall,
                                bool mayTakeRoom = true);
     void _takeRoomOfFartherTiles(const TileKey& key, const node::shape::RoomShortfall& shortfall);

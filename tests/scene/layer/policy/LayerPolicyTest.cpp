@@ -641,6 +641,46 @@ TEST_P(CoverPolicy, ATiltedViewAsksForEachTileWithHowFarItsGroundIsFromTheCamera
     }
 }
 
+// A tile that lacks room and waits at its place for the bounds of the view's cover would draw
+// nothing with a farther tile's room, which would be read again: it takes none, and one that is
+// drawn at that place takes it.
+TEST_P(CoverPolicy, ANearTileThatLacksRoomAndWaitsAtItsPlaceTakesNoneOfAFartherTilesRoom) {
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    goTo(13, /*tilt=*/50);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    const auto [nearest, farthest] = nearestAndFarthest(first.pending());
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
+    for (const TileKey& key : first.pending()) {
+        first.deliver(key, {}, kCover, key == farthest ? kHeld : RoomShortfall{});
+    }
+    _map.draw();
+    ASSERT_THAT(first.drawn(), Contains(farthest));
+    const std::size_t asked = first.content().requests().size();
+    auto others = leaveFree(0);
+
+    // Its place holds the first layer's tile, and it covers too much to be drawn beside it.
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    ASSERT_THAT(second.pending(), Contains(nearest));
+    second.deliver(nearest, {.meshBytes = kLacked}, kCover);
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_EQ(cover().waitingOf(second.layer().get(), nearest).wait,
+              terrain::CoverTable::Wait::Place);
+    EXPECT_THAT(first.held(), Contains(farthest));
+    EXPECT_THAT(first.drawn(), Contains(farthest));
+    EXPECT_EQ(first.content().requests().size(), asked);
+
+    // One that is drawn there takes it.
+    FedLayer third = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("third"));
+    third.deliver(nearest, {.meshBytes = kLacked}, {.times = 1, .indices = 6});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    EXPECT_THAT(third.drawn(), Contains(nearest));
+    EXPECT_THAT(first.held(), Not(Contains(farthest)));
+}
+
 // A tilted view shows tiles of several levels, each of which waits as it comes.
 TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForOneOfEachLevelOnceWhileTheCameraRests) {
     test::ManualClock clock;  // Stands: nothing is asked for by the clock.
