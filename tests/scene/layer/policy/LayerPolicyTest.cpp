@@ -104,6 +104,24 @@ protected:
         _map.draw();
     }
 
+    struct Lacking {
+        FedLayer tiles;
+        std::optional<base::concurrency::MemoryBudget::Share> others;  ///< The rest of the room.
+    };
+
+    /// A layer over level 13 whose every tile came, its last child lacking `kLacked` of the meshes
+    /// as the rest of the view's room is held.
+    Lacking withTheLastChildLackingRoom(const std::shared_ptr<ILayerPolicy>& policy) {
+        goTo(13);
+        FedLayer tiles = add(policy);
+        auto others = leaveFree(kLacked - 1);
+        deliverAllBut(tiles, kLastChild);
+        tiles.deliver(kLastChild, {.meshBytes = kLacked});
+        _map.draw();
+        _map.draw();
+        return {std::move(tiles), std::move(others)};
+    }
+
     test::MapView _map{{.width = 400, .height = 300}};
 };
 
@@ -223,13 +241,7 @@ TEST_P(LoadingPolicy, AStillCameraRequestsNothingNotEvenAFailedTile) {
 }
 
 TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTheCameraRests) {
-    goTo(13);
-    FedLayer tiles = add(GetParam().make({}));
-    auto others = leaveFree(kLacked - 1);
-    deliverAllBut(tiles, kLastChild);
-    tiles.deliver(kLastChild, {.meshBytes = kLacked});
-    _map.draw();
-    _map.draw();
+    auto [tiles, others] = withTheLastChildLackingRoom(GetParam().make({}));
     const std::size_t requestCount = tiles.content().requests().size();
     EXPECT_THAT(tiles.pending(), IsEmpty());
     EXPECT_THAT(tiles.drawn(), Contains(kLastChild)) << "what it has is drawn meanwhile";
@@ -890,13 +902,7 @@ TEST_P(LoadingPolicy, ADisabledLayerLetsGoOfWhatItDrewAtOnce) {
 }
 
 TEST_P(CoveringPolicy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAgain) {
-    goTo(13);
-    FedLayer tiles = add(GetParam().make({}));
-    auto others = leaveFree(kLacked - 1);
-    deliverAllBut(tiles, kLastChild);
-    tiles.deliver(kLastChild, {.meshBytes = kLacked});
-    _map.draw();
-    _map.draw();
+    auto [tiles, others] = withTheLastChildLackingRoom(GetParam().make({}));
     const int shrinks = tiles.content().shrinks();
     ASSERT_GE(shrinks, 1) << "while it is wanted, the memory cache gives back room for it";
 
