@@ -5,7 +5,10 @@
 // still at level 16, or zooming through five levels; or the engine is stopped while its workers
 // build. Then the service turns honest, and the map looks at a level that it has not seen.
 // Beside the same script with honest answers this shows the process's resident peak, its CPU, its
-// longest frame, how long the engine takes to stop, and whether every layer draws once honest.
+// longest frame, how long the engine takes to stop, the tiles that lack room at the end and how
+// many of them are in view, and whether every layer draws once honest: how many of its pixels
+// differ from the honest map's as it settles, and again once the labels that went or came have
+// faded.
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
@@ -36,8 +39,12 @@
 #include "panorama/app/api/PanoramaViewInfoManager.h"
 #include "panorama/app/api/WayscapeSceneManager.h"
 #include "scene/ISceneManager.h"
+#include "scene/TileKey.h"
 #include "scene/layer/ILayer.h"
 #include "scene/node/shape/IShape.h"
+#include "scene/terrain/ITerrain.h"
+#include "scene/terrain/ITileNode.h"
+#include "scene/terrain/ITileSystem.h"
 #include "service/Json.h"
 #include "service/data/Geometry.h"
 #include "service/data/SampleTown.h"
@@ -113,6 +120,11 @@ constexpr int kZonePiecesPerTile = 800;
 /// The level at which the honest map is compared, which no motion visits while the service is
 /// hostile.
 constexpr int kHonestLevel = 17;
+/// How long the map is drawn once it has settled honest before it is compared again: past the
+/// longest fade of a label that goes or comes, 0.4 s.
+constexpr std::chrono::seconds kFadesEnd{1};
+/// The most frames drawn for that, as the clock stands while anything loads.
+constexpr int kMostFramesToFade = 200;
 /// Past this much resident memory a run stops moving and waiting, so that a structure that the
 /// map does not bound leaves the machine room; the run then reports that it passed it.
 constexpr double kResidentCeilingMB = 4096;
@@ -594,16 +606,29 @@ struct Sweep {
         return idle(town.view) && idle(panorama) && idle(secondMap);
     }
 
-    /// The tiles, pictures and meshes of both views that still lack room.
-    int countLackingRoom() const {
+    /// The tiles, pictures and meshes of both views that still lack room; with `inViewOnly`, those
+    /// alone whose node the view's tile system holds as a leaf in its frustum, the tiles that the
+    /// view shows or would if they had room.
+    int countLackingRoom(bool inViewOnly = false) const {
         int lacking = 0;
         for (const auto& view : {town.view, panorama, secondMap}) {
             if (!view) {
                 continue;
             }
             for (const auto& [id, layer] : view->getSceneManager()->getLayers()) {
+                const auto& terrain = layer->getTerrain();
+                const auto isInView = [&](const scene::TileKey& key) {
+                    if (!terrain || !terrain->getTileSystem()) {
+                        return false;
+                    }
+                    const auto& node = terrain->getTileSystem()->findNode(key);
+                    return node && node->isLeaf() && node->isInFrustum();
+                };
                 for (const auto& [key, shape] : layer->getContentTiles()) {
-                    lacking += shape && !shape->getShortfall().isWhole() ? 1 : 0;
+                    lacking +=
+                        shape && !shape->getShortfall().isWhole() && (!inViewOnly || isInView(key))
+                            ? 1
+                            : 0;
                 }
             }
         }
@@ -707,6 +732,7 @@ void layersAtTheirBound(benchmark::State& state) {
                           100 * screen;
     const double tilt = screen == kSmall ? tiltOf(structure) : 54;
     static std::map<int, test::Picture> honestPictures;
+    static std::map<int, test::Picture> honestFadedPictures;
     static std::map<int, double> honestCpu;
     for (auto _ : state) {
         bench::resetResidentPeak();
@@ -784,18 +810,30 @@ void layersAtTheirBound(benchmark::State& state) {
             state.counters["own requests once honest"] = sweep.ownTilesAskedSince(before);
             state.counters["requests once honest"] =
                 static_cast<double>(sweep.town.server().requests().size() - before);
-            const test::Picture picture = sweep.town.engine.picture();
-            if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
-                picture.writePng(std::string(folder) + "/layers-" + std::to_string(structure) +
-                                 "-" + std::to_string(motion) + ".png");
+            // Compared as it settles, and again once the labels that went or came have faded.
+            const auto compare = [&](std::map<int, test::Picture>& honestOnes, const char* name,
+                                     const char* suffix) {
+                const test::Picture picture = sweep.town.engine.picture();
+                if (const char* folder = std::getenv("ORVEX_BENCH_PICTURES")) {
+                    picture.writePng(std::string(folder) + "/layers-" + std::to_string(structure) +
+                                     "-" + std::to_string(motion) + suffix + ".png");
+                }
+                if (isReference) {
+                    honestOnes.insert_or_assign(reference, picture);
+                }
+                if (const auto honest = honestOnes.find(reference); honest != honestOnes.end()) {
+                    state.counters[name] = picture.countDifferences(honest->second);
+                }
+            };
+            compare(honestPictures, "differing pixels", "");
+            const auto settledAt = sweep.town.engine.clock().steadyNow();
+            for (int frame = 0; frame < kMostFramesToFade &&
+                                sweep.town.engine.clock().steadyNow() - settledAt < kFadesEnd &&
+                                !sweep.isOverCeiling;
+                 ++frame) {
+                sweep.frame();
             }
-            if (isReference) {
-                honestPictures.insert_or_assign(reference, picture);
-            }
-            if (const auto honest = honestPictures.find(reference);
-                honest != honestPictures.end()) {
-                state.counters["differing pixels"] = picture.countDifferences(honest->second);
-            }
+            compare(honestFadedPictures, "differing pixels once faded", "-faded");
             state.counters["layers asked once honest"] = sweep.layersAskedAt(kHonestLevel, before);
         }
         if (isReference) {
@@ -813,6 +851,7 @@ void layersAtTheirBound(benchmark::State& state) {
         state.counters["frames"] = sweep.frames;
         state.counters["own tiles asked"] = sweep.ownTilesAsked();
         state.counters["lacking room"] = sweep.countLackingRoom();
+        state.counters["lacking room in view"] = sweep.countLackingRoom(true);
         state.counters["errors"] = static_cast<double>(sweep.quiet.count("[E]"));
         if (std::getenv("ORVEX_BENCH_ERRORS")) {
             std::map<std::string, int> kinds;

@@ -62,12 +62,13 @@ OnOffSetAtTilting MakeOnOffInfoAtTilting(const builder::StyleResult& style,
 
 AppliedStyle::AppliedStyle(IAppEngine* engine, view::IRenderView* view, FontWaiters& fontWaiters,
                            std::shared_ptr<scene::ILayer> layer,
-                           std::shared_ptr<builder::StyleResult> style)
+                           std::shared_ptr<builder::StyleResult> style, std::uint64_t place)
     : _engine(engine),
       _view(view),
       _fontWaiters(fontWaiters),
       _layer(std::move(layer)),
-      _style(std::move(style)) {}
+      _style(std::move(style)),
+      _place(place) {}
 
 AppliedStyle::~AppliedStyle() {
     if (const auto tilting = LayerOnOffAtTiltingManager::Get(_engine, _view)) {
@@ -154,7 +155,7 @@ void AppliedStyle::_addToPasses(const std::string& passName, const std::string& 
     // Recorded first, so that what memory runs out part of the way through is still taken away.
     _passEntries.push_back({passName, layerId});
     for (const auto& pass : _view->getEffectTechnique()->getPasses(passName)) {
-        pass->addLayerInfo({layerId, order});
+        pass->addLayerInfo({.name = layerId, .order = order, .place = _place});
     }
 }
 

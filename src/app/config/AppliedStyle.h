@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,11 @@ public:
     using CategroryData = builder::CategroryData;
 
     /// The style's fonts are waited for by the configuration's `fontWaiters`, which outlives it.
+    /// `place` is where the layer stands among the layers of the view's maps
+    /// (`graphics::effect::IEffectPass::LayerInfo::place`).
     AppliedStyle(IAppEngine* engine, view::IRenderView* view, FontWaiters& fontWaiters,
-                 std::shared_ptr<scene::ILayer> layer, std::shared_ptr<builder::StyleResult> style);
+                 std::shared_ptr<scene::ILayer> layer, std::shared_ptr<builder::StyleResult> style,
+                 std::uint64_t place);
     ~AppliedStyle();
 
     AppliedStyle(const AppliedStyle&) = delete;
@@ -36,7 +40,9 @@ public:
     /// Registers the style's sets under the layer's id, and asks for its fonts.
     void addStylesAndFonts();
 
-    /// Gives a category its sub-layers, and has the passes of that name draw them.
+    /// Gives a category its sub-layers, and has the passes of that name draw them: among the
+    /// categories of equal order of the other layers of the view's maps, in the order of their
+    /// places, whenever this style came.
     void addShapeCategory(const CategroryData& category, const std::string& passName);
 
     /// Gives a category of labels that travel in vector tiles its sub-layer. Logs and returns false
@@ -62,6 +68,7 @@ private:
     FontWaiters& _fontWaiters;
     std::shared_ptr<scene::ILayer> _layer;
     std::shared_ptr<builder::StyleResult> _style;
+    std::uint64_t _place;
 
     bool _hasAddedStyles = false;
     std::vector<PassEntry> _passEntries;

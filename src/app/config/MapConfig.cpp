@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -92,6 +93,12 @@ bool IsReservedId(const view::IRenderView& view, const std::string& id) {
     return reserved;
 }
 
+/// How many maps the process has made before this one, which it counts too.
+std::uint32_t nextMaking() {
+    static std::atomic<std::uint32_t> made{0};
+    return made.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 /// One layer of the view document, and what has been made for it.
@@ -102,6 +109,9 @@ struct MapConfigBase::Entry {
     };
 
     LayerData data;
+    /// Where the layer stands among the layers of the view's maps: the map's making, then the
+    /// layer's place in the document's list.
+    std::uint64_t place = 0;
     std::shared_ptr<uri::ITileUri> tileUri;
     /// One for each element of the layer document. They share the id, which names the last.
     std::vector<SceneLayer> sceneLayers;
@@ -129,7 +139,8 @@ MapConfigBase::MapConfigBase(IAppEngine* engine, view::IRenderView* view,
           }),
       _styleKey(std::move(styleKey)),
       _passSuffix(std::move(passSuffix)),
-      _clickable(control.clickable) {}
+      _clickable(control.clickable),
+      _making(nextMaking()) {}
 
 MapConfigBase::~MapConfigBase() = default;
 
@@ -178,6 +189,7 @@ void MapConfigBase::_doInitialize(const ConfigData& data) {
         }
         Entry& entry = _entries.emplace_back();
         entry.data = layer;
+        entry.place = (std::uint64_t{_making} << 32) | (_entries.size() - 1);
         _makeTileUri(entry);
         _makeLayers(entry);
     }
@@ -440,7 +452,7 @@ void MapConfigBase::_onStyleLoaded(Entry& entry, const std::shared_ptr<IObject>&
     }
     _policiesOfStyle.clear();
     try {
-        entry.style.emplace(_engine, _view, _fontWaiters, layer, style);
+        entry.style.emplace(_engine, _view, _fontWaiters, layer, style, entry.place);
         if (entry.data.isLabel) {
             onLoadingCompleteLabelStyle(entry, *style);
         } else {

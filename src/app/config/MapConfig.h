@@ -2,6 +2,7 @@
 
 #include <json/forwards.h>
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <set>
@@ -99,6 +100,9 @@ private:
     std::string _labelScale = "@2x";
     const std::string _passSuffix;
     const bool _clickable;
+    /// How many maps were made before this one in the process: a map made later draws its
+    /// categories after those of equal order of the maps made before.
+    const std::uint32_t _making;
 };
 
 class BaseMapConfig final : public MapConfigBase {

@@ -9,6 +9,7 @@
 #include "geometry/label/ILabelLayer.h"
 #include "geometry/label/policy/ILabelPolicy.h"
 #include "geometry/label/policy/collection/LabelCollector.h"
+#include "geometry/label/shape/LabelAtlas.h"
 #include "geometry/label/shape/LabelShapeDataComponent.h"
 #include "geometry/label/transition/LabelTransitionFactory.h"
 #include "geometry/primitive/PrimitiveData.h"
@@ -97,6 +98,7 @@ void LabelManager::release() {
     for (const auto& [name, policy] : _policies) {
         policy->release();
     }
+    _atlas.reset();
     _ordered.clear();
     _sortNeeded = false;
     _indexBuffer.reset();
@@ -140,6 +142,9 @@ void LabelManager::prepareShape() {
     const float factor =
         static_cast<float>(_view->getTickMilliseconds()) / kFrameMilliseconds / kFramesPerSecond;
     const Policies policies = _ordered;
+    if (std::ranges::any_of(policies, [](const auto& policy) { return policy->getLength() > 0; })) {
+        _beginAtlasFrame();
+    }
     bool moving = _makePoieVertex(_foreground, policies.first(_foregroundCount), factor);
     moving |= _makePoieVertex(_background, policies.subspan(_foregroundCount), factor);
     _prepared = moving ? Prepared::Moving : Prepared::Still;
@@ -251,7 +256,17 @@ void LabelManager::_makeAnimators() {
 
 std::shared_ptr<ILabelShapeDataComponent> LabelManager::_makeComponent() const {
     return std::make_shared<LabelShapeDataComponent>(_view, _competition.hierarchy, _indexBuffer,
-                                                     kQuadCapacity, _painter);
+                                                     kQuadCapacity, _atlas);
+}
+
+void LabelManager::_beginAtlasFrame() {
+    if (!_atlas) {
+        _atlas = std::make_shared<LabelAtlas>(*_view->getGraphicsDevice(), _painter);
+    }
+    const base::toolkit::RectangleI screen = _view->getViewportRectangle();
+    _atlas->fitScreen(std::uint64_t(std::max(screen.width, 0)) *
+                      std::uint64_t(std::max(screen.height, 0)));
+    _atlas->beginFrame();
 }
 
 void LabelManager::onResizeViewport() {

@@ -18,6 +18,8 @@
 
 namespace orvex::geometry::label {
 
+class LabelAtlas;
+
 class LabelManager final : public base::object::ObjectBase<ILabelManager> {
 public:
     /// `view` owns the manager.
@@ -81,6 +83,8 @@ private:
     void _makeIndexBuffer();
     void _makeAnimators();
     std::shared_ptr<ILabelShapeDataComponent> _makeComponent() const;
+    /// Has the atlas, and begins its frame for a screen of the view's size.
+    void _beginAtlasFrame();
 
     void onResizeViewport();
     void _updateOrder();
@@ -113,9 +117,15 @@ private:
     Animators _textAnimators;
 
     std::shared_ptr<graphics::buffer::IIndexBuffer> _indexBuffer;  ///< Of every component.
-    /// Paints the new images of every component's atlas. Made with the manager, and never replaced,
-    /// so that `paintAside` may reach it while the components are at work on another thread.
+    /// Paints the new images of the atlas. Made with the manager, and never replaced, so that
+    /// `paintAside` may reach it while the components are at work on another thread.
     const std::shared_ptr<AtlasPainter> _painter = std::make_shared<AtlasPainter>();
+    /// The one atlas of every component of both planes, so that the view's labels hold the pages
+    /// of one atlas of its screen however many components their quads fill, and an image that a
+    /// frame draws from another component than the last is found where it is. Made by the first
+    /// frame that writes a label, which begins its frame before any component writes, and let go
+    /// of with them.
+    std::shared_ptr<LabelAtlas> _atlas;
     Plane _foreground{*this};
     Plane _background{*this};
     base::event::Subscription _viewportChanged;

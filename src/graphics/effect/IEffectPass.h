@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     struct LayerInfo {
         std::string name;
         std::int32_t order = 0;  ///< Layers are drawn in ascending order.
+        /// For a category of a map's style, where its layer stands among the map's layers, the
+        /// maps made later after those made before: of layers of equal order, those with a place
+        /// are drawn in the order of their places, whenever their styles came.
+        std::optional<std::uint64_t> place = {};
 
         bool operator==(std::string_view layerName) const { return name == layerName; }
     };
@@ -55,11 +60,12 @@ public:
     virtual void setDepthTest(const DepthTest& test) = 0;
     virtual void setStencilState(const device::StencilState& state) = 0;
 
-    /// A name that is listed already is logged and refused.
+    /// A name that is listed already is logged and refused. A layer with a place goes before the
+    /// first listed of equal order whose place comes after its own; the rest go last.
     virtual void addLayerInfo(const LayerInfo& layer) = 0;
     virtual void removeLayerInfo(const std::string& layerName) = 0;
 
-    /// In drawing order as of the last frame, followed by the layers added since.
+    /// In drawing order as of the last frame, with the layers added since where they went.
     virtual const std::vector<LayerInfo>& getLayerInfos() const = 0;
 
     /// What everything in the pass samples in a layer: a target's colour texture, or a texture.

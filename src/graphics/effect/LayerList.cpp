@@ -13,7 +13,13 @@ void LayerList::add(const IEffectPass::LayerInfo& layer) {
                           layer.name.c_str());
         return;
     }
-    _layers.push_back(layer);
+    // A style that came late, or was asked for again, takes its layer's place among those of its
+    // order all the same.
+    const auto after = std::ranges::find_if(_layers, [&layer](const IEffectPass::LayerInfo& other) {
+        return layer.place && other.place && other.order == layer.order &&
+               *other.place > *layer.place;
+    });
+    _layers.insert(after, layer);
     _needsSorting = true;
 }
 

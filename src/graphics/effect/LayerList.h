@@ -15,7 +15,8 @@ public:
     void add(const IEffectPass::LayerInfo& layer);
     void remove(const std::string& name);
 
-    /// Layers of equal order stay in the order of adding.
+    /// Layers of equal order stay in the order that they went in: a layer with a place before the
+    /// first of equal order whose place comes after its own, the rest in the order of adding.
     void sortIfNeeded();
 
     const Layers& get() const { return _layers; }

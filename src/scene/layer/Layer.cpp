@@ -128,10 +128,13 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         return;
     }
     _holdRoom();
+    // A tile kept on show only until what replaces it comes is not asked for again: it neither
+    // waits for its turn nor has others let go for it. Where the view zooms through levels that
+    // lack room, those are most of what the layer holds.
     std::vector<std::pair<TileKey, node::shape::RoomShortfall>> lacking;
     for (const auto& [key, shape] : _contentTiles) {
         if (const node::shape::RoomShortfall& shortfall = shape->getShortfall();
-            !shortfall.isWhole()) {
+            !shortfall.isWhole() && _policy->asksAgainFor(key)) {
             lacking.emplace_back(key, shortfall);
         }
     }
@@ -139,8 +142,9 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     std::erase_if(_letGo, [&](const auto& entry) { return _contentTiles.contains(entry.first); });
     std::erase_if(_waitingForRoom, [&](const auto& entry) {
         const auto tile = _contentTiles.find(entry.first);
-        return tile == _contentTiles.end() ? !_letGo.contains(entry.first)
-                                           : tile->second->getShortfall().isWhole();
+        return tile == _contentTiles.end()
+                   ? !_letGo.contains(entry.first)
+                   : tile->second->getShortfall().isWhole() || !_policy->asksAgainFor(entry.first);
     });
     std::erase_if(_tookRoomAt,
                   [&](const auto& entry) { return !_waitingForRoom.contains(entry.first); });
@@ -248,6 +252,11 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
 template <class I>
 void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
                                        const node::shape::RoomShortfall& shortfall) {
+    // A tile that waits at its place for the bounds of the view's cover would draw nothing with
+    // the room that farther tiles may draw with: it takes none while it waits.
+    if (_terrain->getCover().waitingOf(this, key).wait == terrain::CoverTable::Wait::Place) {
+        return;
+    }
     // Not for a turn, which room that comes back serves, but for room that others hold.
     const node::shape::RoomShortfall lack =
         RoomClaims::process().lackOf(shortfall, _terrain->getCover().getRoom());
@@ -260,7 +269,12 @@ void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
         return;  // What was let go for it comes back as its holders go.
     }
     took->second = now;
-    _terrain->getCover().giveRoomTo(this, key, lack);
+    // The layers that let go change what they hold, this one's waiting tiles among it.
+    if (_terrain->getCover().giveRoomTo(this, key, lack)) {
+        if (const auto waiting = _waitingForRoom.find(key); waiting != _waitingForRoom.end()) {
+            RoomClaims::process().tookRoom(waiting->second);
+        }
+    }
 }
 
 template <class I>

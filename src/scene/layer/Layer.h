@@ -119,7 +119,8 @@ protected:
     void _reportShapeLeftOut(const TileKey& key, const std::exception& error);
     void _dispatchContentEvent(LayerEventType type, TileKey key);
     /// Has the policy ask again for each tile that lacked room whose turn has come to claim the
-    /// room that came back since (`RoomClaims`). While any still lacks it, the layer looks again at
+    /// room that came back since (`RoomClaims`), of those that it would ask for again
+    /// (`ILayerPolicy::asksAgainFor`). While any still lacks it, the layer looks again at
     /// each update of the tile system, which it asks for in every frame, so that a tile is asked
     /// for again while the camera rests and nothing is drawn; and each time that a layer of any
     /// view looked and found no room, the memory cache of every layer that looks gives back the
@@ -131,7 +132,10 @@ protected:
     /// Claims the room that the tile of `key` lacks and has the policy ask for it again, if its
     /// turn has come. Returns whether it is asked for, or was already. Where the room lacks it and
     /// `mayTakeRoom`, farther tiles of the view that hold it let it go (`CoverTable::giveRoomTo`),
-    /// once in `RoomClaims::kTurnKept` at most.
+    /// once in `RoomClaims::kTurnKept` at most, unless the tile waits at its place for the bounds
+    /// of the view's cover (`CoverTable::Wait::Place`): it would draw nothing with their room,
+    /// which they may draw with, and each that went would be read again. The room that they let go
+    /// is then the tile's own turn (`RoomClaims::tookRoom`), which no tile of another view takes.
     bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall,
                                bool mayTakeRoom = true);
     void _takeRoomOfFartherTiles(const TileKey& key, const node::shape::RoomShortfall& shortfall);

@@ -109,7 +109,18 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
     _claimed.pictureBytes += bytes.pictureBytes;
     _claimed.labelBytes += bytes.labelBytes;
     waiter->second.isClaimed = true;
+    waiter->second.tookAt = std::chrono::steady_clock::time_point::min();
+    _takers.erase(place._ticket);
     return claim;
+}
+
+void RoomClaims::tookRoom(const Place& place) {
+    const auto now = base::toolkit::Clock::SteadyNow();
+    const std::lock_guard lock(_mutex);
+    if (const auto waiter = _waiters.find(place._ticket); waiter != _waiters.end()) {
+        waiter->second.tookAt = now;
+        _takers.insert(place._ticket);
+    }
 }
 
 std::weak_ptr<base::concurrency::MemoryBudget::Held> RoomClaims::heldBy(
@@ -156,6 +167,20 @@ bool RoomClaims::_isTurnOfAnother(std::uint64_t ticket,
                                            : std::numeric_limits<std::uint64_t>::max();
     };
     const std::uint64_t turn = turnOf(ticket);
+    // The room let go for a tile is its own: it goes before those that had none let go for them.
+    std::erase_if(_takers, [&](std::uint64_t taker) {
+        const auto waiter = _waiters.find(taker);
+        return waiter == _waiters.end() || waiter->second.tookAt < lately;
+    });
+    const bool takes = _takers.contains(ticket);
+    for (const std::uint64_t taker : _takers) {
+        if ((!takes || turnOf(taker) < turn) && mayGoFirst(taker)) {
+            return true;
+        }
+    }
+    if (takes) {
+        return false;
+    }
     // The tile found to go first last time mostly still does, and goes before most.
     if (_turns.first != 0 && turnOf(_turns.first) < turn && mayGoFirst(_turns.first)) {
         return true;
@@ -221,6 +246,7 @@ RoomShortfall RoomClaims::claimed() const {
 void RoomClaims::_leave(std::uint64_t ticket) {
     const std::lock_guard lock(_mutex);
     _waiters.erase(ticket);
+    _takers.erase(ticket);
     _turns.isStale = true;
 }
 

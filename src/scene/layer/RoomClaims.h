@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "base/concurrency/MemoryBudget.h"
@@ -34,7 +35,10 @@ struct RoomRank {
 /// turns to its tiles nearest the camera first (its own ranks, `Rank`): the view whose tile has
 /// waited longest has the first turn, which its nearest tile takes, a tile of the foreground
 /// before one of the horizon that came first. A tile whose layer has not looked for its room for a
-/// while (its view draws no frames) goes last. The turns are worked out once for every waiting
+/// while (its view draws no frames) goes last. Room that farther tiles of a view let go for a
+/// nearer one (`tookRoom`) is that tile's, not the pool's for the view whose tile waited longest:
+/// else the other view's tile, which may be its horizon, would take it, and the view would lose
+/// its horizon and keep its foreground waiting. The turns are worked out once for every waiting
 /// tile and kept: where thousands of tiles wait, every layer looks for the room of each of them in
 /// every frame, and working out each one's turn from the others anew would take the frame time
 /// that grows as their square. Once tiles have come, gone or brought other ranks, they are worked
@@ -88,6 +92,12 @@ public:
     std::shared_ptr<Claim> claim(const Place& place, const node::shape::RoomShortfall& shortfall,
                                  const Rank& rank = {});
 
+    /// Says that farther tiles of its view let go for the tile of `place` the room that it lacked
+    /// (`terrain::CoverTable::giveRoomTo`): that room is the tile's own, so until the tile claims,
+    /// leaves or `kTurnKept` has passed, no tile that had nothing let go for it goes before it,
+    /// whether of its view or of another that waited longer. Of such tiles, the turns go as ever.
+    void tookRoom(const Place& place);
+
     /// The room that `claim` holds, for the reading of its tile to reserve in (`ForHeld`); none
     /// for no claim.
     static std::weak_ptr<base::concurrency::MemoryBudget::Held> heldBy(
@@ -113,6 +123,8 @@ private:
         node::shape::RoomShortfall shortfall;
         Rank rank;
         std::chrono::steady_clock::time_point lookedAt;
+        /// When farther tiles last let go for it the room that it lacked; never, as the least.
+        std::chrono::steady_clock::time_point tookAt = std::chrono::steady_clock::time_point::min();
         bool isClaimed = false;
     };
 
@@ -131,7 +143,8 @@ private:
     static constexpr std::size_t kShareLookedFor = 16;
 
     /// Whether a tile whose turn comes before that of `ticket`, holds no claim and was looked for
-    /// since `lately` would fit in the free room.
+    /// since `lately` would fit in the free room; a tile that had room let go for it since
+    /// `lately` comes before every tile that had not.
     bool _isTurnOfAnother(std::uint64_t ticket, std::chrono::steady_clock::time_point lately);
     /// Works out each waiting tile's turn.
     void _workOutTurns();
@@ -150,6 +163,9 @@ private:
     mutable std::mutex _mutex;
     std::map<std::uint64_t, Waiter> _waiters;  // By ticket, which is the order of waiting.
     std::uint64_t _nextTicket = 1;
+    /// The tickets of the tiles that had room let go for them, until they claim, leave or it is
+    /// long ago. Few: a tile has room let go for it once in `kTurnKept` at most.
+    std::set<std::uint64_t> _takers;
     node::shape::RoomShortfall _claimed;
     Turns _turns;
 };

@@ -352,6 +352,7 @@ bool CoverTable::giveRoomTo(Holder holder, const TileKey& key,
         TileKey key;
         RoomHolder* holder;
         node::shape::RoomShortfall bytes;
+        bool waits;
     };
     std::vector<Held> farther;
     for (const auto& [other, room] : _roomHolders) {
@@ -360,11 +361,21 @@ bool CoverTable::giveRoomTo(Holder holder, const TileKey& key,
                                (lack.pictureBytes > 0 && held.pictureBytes > 0) ||
                                (lack.labelBytes > 0 && held.labelBytes > 0);
             if (const double away = _distanceOf(at, other); helps && away > distance) {
-                farther.push_back({away, at, room, held});
+                const auto place = _places.find(at);
+                const bool waits =
+                    place != _places.end() &&
+                    std::ranges::any_of(place->second.waiting, [&](const auto& waiter) {
+                        return waiter.second.holder == other;
+                    });
+                farther.push_back({away, at, room, held, waits});
             }
         });
     }
+    // What waits at its place goes before what is drawn, as the user sees nothing of it.
     std::ranges::sort(farther, [](const Held& a, const Held& b) {
+        if (a.waits != b.waits) {
+            return a.waits;
+        }
         return a.distance != b.distance ? a.distance > b.distance : b.key < a.key;
     });
     // The farthest, as many as it takes, and only those that hold a kind still lacking.

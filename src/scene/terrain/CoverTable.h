@@ -238,9 +238,10 @@ public:
     void leaveRoom(Holder holder) { _roomHolders.erase(holder); }
 
     /// Has the tiles of the view farther than the tile of `holder` at `key` let go of the room
-    /// that it lacks, `lack`, the farthest first, if together they hold it: whether they did. What
-    /// a budget leaves out is then what the user sees least; a tile that is not nearer than
-    /// another takes none of its room.
+    /// that it lacks, `lack`, if together they hold it: whether they did. Those that wait, held but
+    /// not drawn, go before those drawn, which keep what they show, and of each the farthest
+    /// first. What a budget leaves out is then what the user sees least; a tile that is not nearer
+    /// than another takes none of its room.
     bool giveRoomTo(Holder holder, const TileKey& key, const node::shape::RoomShortfall& lack);
 
     /// Why a tile waits, as its last `admit` or `claim` found.

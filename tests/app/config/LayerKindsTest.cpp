@@ -294,6 +294,34 @@ TEST_F(LayerKinds, AZoneInViewIsReportedAndShowsTheDetailThatTheHostChooses) {
     EXPECT_TRUE(oldZones.expired());
 }
 
+TEST_F(LayerKinds, FillsOfOneOrderDrawInTheDocumentsOrderHoweverLateTheirStylesCome) {
+    // Two layers fill the same square at the same order: the second of the document is drawn over
+    // the first, whether their styles come as they were asked for, or the first's is refused once
+    // and comes a second after the second's.
+    const auto fill = [this](const char* id, const char* colour) {
+        const std::string category = std::string(id) + "_fill";
+        Json::Value style = styleOf(category.c_str(), "", object({{"color", colour}}));
+        style["category_list"][0]["z_order"] = 120;
+        return layer(id, "vector", style, atCentre([category](const Tile&, Point centre) {
+                         TileWriter writer(TileKind::Vector);
+                         writer.addPolygons(category, {squareAround(centre, 1000)});
+                         return writer.finish();
+                     }));
+    };
+    for (const bool refusedOnce : {false, true}) {
+        make();
+        if (refusedOnce) {
+            town->server().setFault("/under.json", {.status = 503, .times = 1});
+        }
+        show(array({fill("under", "FF0000FF"), fill("over", "0000FFFF")}));
+        town->engine.runFor(std::chrono::seconds(1));
+        const Picture picture = town->settle();
+        EXPECT_EQ(town->countRequests("/under.json"), refusedOnce ? 2 : 1);
+        EXPECT_THAT(picture.at(kWidth / 2, kHeight / 2), IsColor(kBlue)) << refusedOnce;
+        EXPECT_EQ(picture.count(kRed), 0) << refusedOnce;
+    }
+}
+
 TEST_F(LayerKinds, TilesAreSpreadOverFourServers) {
     make(2);
     Json::Value lines = lineLayer(object({{"size", 8}, {"color", "000000FF"}}));

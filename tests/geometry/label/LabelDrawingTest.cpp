@@ -16,6 +16,7 @@
 #include "LabelTest.h"
 #include "geometry/label/shape/AtlasPainter.h"
 #include "geometry/label/shape/LabelAtlas.h"
+#include "graphics/texture/MadeTextureMemory.h"
 #include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 
@@ -70,6 +71,43 @@ TEST_F(LabelDrawing, MoreQuadsThanABufferAndThreeAtlasesAreDrawnWhole) {
         EXPECT_EQ(snapshot().count(kRed), 4 * (total - 3));
         EXPECT_EQ(countPageFillers(3, 0), 3);
     }
+}
+
+// A frame's labels that pass one buffer's quads fill more than one, and all of them draw from the
+// view's one atlas: an image is kept once whichever buffer draws it, and the view's pages are those
+// of one atlas of its screen, however many buffers its labels fill.
+TEST_F(LabelDrawing, TheLabelsOfMoreQuadsThanABufferKeepToOneAtlasOfTheScreen) {
+    const test::LogCapture log;
+    const auto& made = graphics::texture::MadeTextureMemory::process();
+    const std::uint64_t before = made.held();
+    constexpr std::uint64_t kPage = std::uint64_t{kAtlasSize} * kAtlasSize * 4;
+    // Three images of a page each, drawn both before and after the quads of a buffer.
+    std::vector<PointLabelStyleResult> fillers;
+    for (int i = 0; i < 3; ++i) {
+        auto& look = fillers.emplace_back(makeLook({.icon = {600, 600}, .iconColor = colorOf(i)}));
+        look.scale = 10.0f / 600;
+        add("p", {.at = {10.0 + 12 * i, 280}}, look);
+    }
+    const auto dot = makeLook({.icon = {2, 2}});
+    for (int i = 0; i < 8192; ++i) {
+        add("p", {.at = math::Vector2d(2 + 3 * (i % 128), 2 + 3 * (i / 128))}, dot);
+    }
+    for (int i = 0; i < 3; ++i) {
+        add("p", {.at = {10.0 + 12 * i, 200}}, fillers[i]);
+    }
+    settle();
+    EXPECT_EQ(countPageFillers(3, 0, 280), 3);
+    EXPECT_EQ(countPageFillers(3, 0, 200), 3);
+    EXPECT_EQ(made.held() - before, 3 * kPage)
+        << "the three images, once each, the dots beside them";
+
+    // Images of 22 pages more, past the quads of the first buffer: the screen's 23 pages hold the
+    // first 20 of them, and the rest are left out.
+    addPageFillers(22, 100, "p", 240);
+    settle();
+    EXPECT_EQ(made.held() - before, LabelAtlas::kMaxPageCount * kPage);
+    EXPECT_EQ(countPageFillers(22, 100, 240), 20);
+    EXPECT_TRUE(log.contains(kLimitMessage));
 }
 
 TEST_F(LabelDrawing, EqualIconsArePackedOnce) {
@@ -282,7 +320,7 @@ TEST(LabelAtlas, AtlasesThatShareAPainterCanHaveTheirImagesPaintedByAnyThread) {
     EXPECT_NO_THROW(second.upload());
 }
 
-TEST(LabelAtlas, ALargerScreenHasThePagesOfSixTimesItsPixels) {
+TEST(LabelAtlas, ALargerScreenHasThePagesOfElevenTimesItsPixels) {
     test::HeadlessDevice gl;
     const struct {
         const char* screen;
@@ -290,8 +328,8 @@ TEST(LabelAtlas, ALargerScreenHasThePagesOfSixTimesItsPixels) {
         std::size_t pages;
     } cases[] = {
         {"1280 x 800", 1280 * 800, LabelAtlas::kMaxPageCount},
-        {"3840 x 2160", 3840 * 2160, 48},
-        {"7680 x 4320", 7680 * 4320, 190},
+        {"3840 x 2160", 3840 * 2160, 88},
+        {"7680 x 4320", 7680 * 4320, 349},
     };
     for (const auto& c : cases) {
         LabelAtlas atlas(gl.device());

@@ -384,6 +384,25 @@ TEST_F(PassTest, LayersDrawInOrderAndAreListedOnce) {
     EXPECT_EQ(draw().count(kRed), kAllPixels);
 }
 
+TEST_F(PassTest, LayersOfOneOrderWithPlacesDrawInTheirPlacesOrderWhicheverCameFirst) {
+    // A layer without a place keeps the order of adding.
+    const auto pass = addPass("unused");
+    pass->addLayerInfo({.name = "second", .order = 5, .place = 2});
+    pass->addLayerInfo({.name = "first", .order = 5, .place = 1});
+    addQuad("first", kRed);
+    addQuad("second", kGreen);
+    EXPECT_EQ(draw().count(kGreen), kAllPixels);
+
+    pass->addLayerInfo({.name = "unplaced", .order = 5});
+    addQuad("unplaced", kBlue);
+    EXPECT_EQ(draw().count(kBlue), kAllPixels);
+    pass->removeLayerInfo("unplaced");
+    pass->removeLayerInfo("second");
+    pass->addLayerInfo({.name = "unplaced", .order = 5});
+    pass->addLayerInfo({.name = "second", .order = 5, .place = 2});
+    EXPECT_EQ(draw().count(kGreen), kAllPixels);
+}
+
 TEST_F(PassTest, ALayerSamplesEitherATextureOrATarget) {
     const auto target = addTarget();
     technique->getRenderPass(0)->setRenderTargetIndex(1);

@@ -850,5 +850,28 @@ TEST_F(Cover, ANearTileThatLacksRoomHasTheFarthestTilesThatHoldItLetItGoAsFewAsI
     EXPECT_EQ(first.given, (std::vector<TileKey>{at(3)}));
 }
 
+// A tile that waits at its place draws nothing, so that the user sees least of it wherever it is.
+TEST_F(Cover, ANearTileThatLacksRoomHasTilesThatWaitAtTheirPlacesLetItGoBeforeDrawnOnes) {
+    const auto at = [](std::int32_t column) { return TileKey{16, 1, column}; };
+    table.showPlaces(nearerAndNearer(4, 1000));  // Column 3 is the nearest.
+    ASSERT_TRUE(table.admit(&a, at(0), times(7)));
+    ASSERT_TRUE(table.admit(&a, at(1), times(7)));
+    ASSERT_FALSE(table.admit(&b, at(1), times(7)));
+    ASSERT_EQ(table.waitingOf(&b, at(1)).wait, CoverTable::Wait::Place);
+    HeldTiles first;
+    HeldTiles second;
+    first.tiles = {{at(0), {.meshBytes = 300}}, {at(1), {.meshBytes = 300}}};
+    second.tiles = {{at(1), {.meshBytes = 300}}};
+    table.holdRoom(&a, first);
+    table.holdRoom(&b, second);
+
+    // The one that waits goes first, though a drawn one is farther; then the farthest drawn.
+    EXPECT_TRUE(table.giveRoomTo(&c, at(3), {.meshBytes = 300}));
+    EXPECT_TRUE(first.given.empty());
+    EXPECT_EQ(second.given, (std::vector<TileKey>{at(1)}));
+    EXPECT_TRUE(table.giveRoomTo(&c, at(3), {.meshBytes = 300}));
+    EXPECT_EQ(first.given, (std::vector<TileKey>{at(0)}));
+}
+
 }  // namespace
 }  // namespace orvex::scene::terrain

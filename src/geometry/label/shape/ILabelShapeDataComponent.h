@@ -25,11 +25,11 @@ public:
 
     /// Begins a group of what is written next, until the next group: the groups of a frame are
     /// drawn in the reverse of the order in which they were written, so that the first written
-    /// takes the atlases first and is drawn over the others. What is written before the first
+    /// takes the atlas first and is drawn over the others. What is written before the first
     /// group is drawn last, as a group of its own.
     virtual void beginGroup() = 0;
 
-    /// Writes the icon and then its badges. What finds no room in the atlases is left out.
+    /// Writes the icon and then its badges. What finds no room in the atlas is left out.
     virtual void makeIcon(const IIcon& icon) = 0;
     virtual void makeText(const IText& text) = 0;
 

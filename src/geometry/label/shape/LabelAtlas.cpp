@@ -366,7 +366,7 @@ void LabelAtlas::upload() {
     }
     for (const auto& page : _pages) {
         if (!page->texture) {
-            // An atlas has the pages of six times its screen at most, and 23 at the least
+            // An atlas has the pages of eleven times its screen at most, and 23 at the least
             // (`fitScreen`); they are counted apart from the pictures, whose room they would
             // otherwise take.
             page->texture = _device.createTexture2D(

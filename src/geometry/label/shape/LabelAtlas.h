@@ -19,6 +19,9 @@ namespace orvex::geometry::label {
 class AtlasPainter;
 
 /// Keeps the images of labels on the GPU from frame to frame, in pages of `kAtlasSize` pixels.
+/// A view has one, which every buffer of its labels' quads draws from (`LabelManager`), so that
+/// its pages are bounded by its screen however many buffers a frame's labels fill, and an image is
+/// kept once whichever of them draws it. A page's texture, once made, is kept until the atlas goes.
 ///
 /// An image is uploaded once, when it is first shown, with its colours premultiplied so that
 /// filtering does not draw a fringe around it. When the pages in use are full another is opened,
@@ -34,14 +37,17 @@ public:
     /// The pages that an atlas may have at the least: 23 times a screen of 1,024 by 1,024.
     static constexpr std::size_t kMaxPageCount = 23;
 
-    /// Where the screen that the atlas draws for is larger: pages for six times its pixels, twice
-    /// what honest labels take where a downtown fills the screen. A frame may empty only the pages
-    /// that it has not used, since what it shows stays where it was found until it is drawn, so
-    /// the atlas holds what the screen shows and the stale images on the pages beside it: a flat
-    /// screen of 3840 by 2160 over a downtown whose every street is named, changing level, takes
-    /// 24 pages, three times its pixels (a screen of 7680 by 4320, which that downtown does not
-    /// fill, 27).
-    static constexpr std::size_t kPagesPerScreen = 6;
+    /// Where the screen that the atlas draws for is larger: pages for eleven times its pixels,
+    /// twice the most that honest labels were measured to take, tilted (below). A frame may empty
+    /// only the pages that it has not used, since what it shows stays where it was found until it
+    /// is drawn, so the atlas holds what the screen shows and the stale images on the pages beside
+    /// it: a flat screen of 3840 by 2160 over a downtown whose every street is named, changing
+    /// level, takes 24 pages, three times its pixels (a screen of 7680 by 4320, which that downtown
+    /// does not fill, 27). Zooming over the larger such downtown from level 10 to 20, a screen of
+    /// 7680 by 4320 took 97 pages flat, 156 tilted 45 degrees and 172 tilted 54, with labels to the
+    /// horizon: 5.4 times its pixels, the most measured, nine tenths of the six times that twice
+    /// the flat downtown's would give it. Eleven times is 349 pages at 7680 by 4320.
+    static constexpr std::size_t kPagesPerScreen = 11;
 
     using Key = AtlasKey;
 

@@ -45,12 +45,12 @@ base::toolkit::SizeU sizeOf(const TextBlock& block) {
 LabelShapeDataComponent::LabelShapeDataComponent(
     view::IRenderView* view, const std::shared_ptr<physics::IBoundingVolumeHierachy>& hierarchy,
     const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices, std::uint32_t quadCapacity,
-    std::shared_ptr<AtlasPainter> painter)
+    std::shared_ptr<LabelAtlas> atlas)
     : _view(view),
       _quadCapacity(quadCapacity),
       _shape(ShapeFactory::CreateShape()),
       _mesh(ShapeFactory::CreateMesh()),
-      _atlas(std::in_place, *view->getGraphicsDevice(), std::move(painter)),
+      _atlas(std::move(atlas)),
       _vertexData(quadCapacity * sizeof(LabelQuad)) {
     const auto model = physics::factory::PhysicsFactory::CreatePhysicsModel(
         physics::PhysicsModelType::Pixel, physics::bound::BoundType::AxisAlignedBox);
@@ -94,10 +94,6 @@ LabelShapeDataComponent::Lent LabelShapeDataComponent::_takeBack() {
 }
 
 void LabelShapeDataComponent::reset() {
-    const base::toolkit::RectangleI screen = _view->getViewportRectangle();
-    _atlas->fitScreen(std::uint64_t(std::max(screen.width, 0)) *
-                      std::uint64_t(std::max(screen.height, 0)));
-    _atlas->beginFrame();
     _vertexData.reset();
     _runs.clear();
     _quadCount = 0;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,17 +20,19 @@ class CompactImage;
 
 namespace orvex::geometry::label {
 
-/// The vertex buffers that a frame's quads are written to, one per frame in turn, and the atlas
-/// that the quads show.
+/// The vertex buffers that a frame's quads are written to, one per frame in turn. The quads show
+/// the images of an atlas that the component shares with the others of its view.
 class LabelShapeDataComponent final : public base::object::ObjectBase<ILabelShapeDataComponent> {
 public:
-    /// The shape is picked through `hierarchy`. `indices` draws at least `quadCapacity` quads. The
-    /// atlas's new images are painted by `painter`, or else by a painter of its own.
+    /// The shape is picked through `hierarchy`. `indices` draws at least `quadCapacity` quads.
+    /// `atlas` is that of every component of the view: whoever holds it begins its frame
+    /// (`LabelAtlas::fitScreen`, `LabelAtlas::beginFrame`) before any component writes, since a
+    /// frame's labels may pass one component's quads, and an image is kept once whichever of them
+    /// draws it.
     LabelShapeDataComponent(view::IRenderView* view,
                             const std::shared_ptr<physics::IBoundingVolumeHierachy>& hierarchy,
                             const std::shared_ptr<graphics::buffer::IIndexBuffer>& indices,
-                            std::uint32_t quadCapacity,
-                            std::shared_ptr<AtlasPainter> painter = nullptr);
+                            std::uint32_t quadCapacity, std::shared_ptr<LabelAtlas> atlas);
 
     void mapVertices() override;
     void unmapVertices() override;
@@ -79,7 +80,7 @@ private:
     bool _lent = false;            ///< Between `mapVertices` and taking it back.
     /// The storage of the frame's buffer, where the device lent it: `arrange` writes to it.
     std::span<std::byte> _storage;
-    std::optional<LabelAtlas> _atlas;
+    std::shared_ptr<LabelAtlas> _atlas;
     QuadBatcher _batcher;
 
     base::container::ByteArray _vertexData;  ///< This frame's quads, as they were written.

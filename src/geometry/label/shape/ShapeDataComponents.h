@@ -10,7 +10,8 @@
 namespace orvex::geometry::label {
 
 /// The components of one drawing layer, the foreground or the background. A frame fills one after
-/// the other. They are made when they are first needed, and kept for later frames.
+/// the other. They are made when they are first needed, and kept for later frames. Those of both
+/// layers of a view draw from one atlas, which the factory hands to each.
 class ShapeDataComponents {
 public:
     using Factory = std::function<std::shared_ptr<ILabelShapeDataComponent>()>;

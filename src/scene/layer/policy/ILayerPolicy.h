@@ -67,6 +67,12 @@ public:
     /// is being asked for.
     virtual bool onRoomForShape(const TileKey&, const std::shared_ptr<RoomClaim>&) { return false; }
 
+    /// Whether the policy would ask for the tile of `key`, which the layer holds, again once the
+    /// room that it lacks comes (`onRoomForShape`): not where it keeps the tile on show only until
+    /// what replaces it comes. The layer neither looks for room nor has other tiles let go for a
+    /// tile that would not be asked for.
+    virtual bool asksAgainFor(const TileKey&) const { return true; }
+
     /// The layer lets go of its tile of `key` so that a nearer tile of its view has its room, and
     /// asks for it again once that room is back (`onRoomForShape`). A policy that shows tiles in
     /// its own way takes it out of the layer as it takes out a tile that leaves the view; the layer

@@ -54,8 +54,7 @@ void LeafNode::extractVisibleShape(IShapeCollector* collector) {
 }
 
 bool LeafNode::onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) {
-    const Node& node = _getTileSystem().findNode(key);
-    if (!node || !node->isLeaf() || _isWaiting(key)) {
+    if (!asksAgainFor(key)) {
         return false;
     }
     _askAgain(_requests, key, claim, [this](const auto& answer) {
@@ -63,6 +62,11 @@ bool LeafNode::onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClai
         _onLoadingComplete(answer, std::nullopt);
     });
     return true;
+}
+
+bool LeafNode::asksAgainFor(const TileKey& key) const {
+    const Node& node = _getTileSystem().findNode(key);
+    return node && node->isLeaf() && !_isWaiting(key);
 }
 
 void LeafNode::askForEveryLackingTile() {

@@ -26,6 +26,9 @@ public:
     void extractVisibleShape(IShapeCollector* collector) override;
     /// Every leaf is wanted, in view or not.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
+    /// Only a leaf that holds up no swap: not a tile kept on show until its children have all come,
+    /// nor a child that waits for its siblings.
+    bool asksAgainFor(const TileKey& key) const override;
     void askForEveryLackingTile() override;
 
 private:

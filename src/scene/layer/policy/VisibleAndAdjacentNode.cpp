@@ -61,7 +61,7 @@ void VisibleAndAdjacentNode::extractVisibleShape(IShapeCollector* collector) {
 
 bool VisibleAndAdjacentNode::onRoomForShape(const TileKey& key,
                                             const std::shared_ptr<RoomClaim>& claim) {
-    if (_timeLimitedKeys.contains(key)) {
+    if (!asksAgainFor(key)) {
         return false;
     }
     _askAgain(_commands, key, claim, [this](const auto& answer) {

@@ -23,8 +23,10 @@ public:
 
     /// Tiles coarser than the camera's level come first, and among those the time-limited ones.
     void extractVisibleShape(IShapeCollector* collector) override;
-    /// A tile that is still wanted, time-limited or not, is asked for again.
+    /// A tile that is still wanted is asked for again; not a time-limited one, which is kept on
+    /// show only until what replaces it comes.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
+    bool asksAgainFor(const TileKey& key) const override { return !_timeLimitedKeys.contains(key); }
     void askForEveryLackingTile() override { onChanged(); }
 
 private:

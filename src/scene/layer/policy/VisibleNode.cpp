@@ -86,7 +86,7 @@ void VisibleNode::disable() {
 }
 
 bool VisibleNode::onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) {
-    if (!wantsInView(key)) {
+    if (!asksAgainFor(key)) {
         return false;
     }
     _askAgain(_loadingCommands, key, claim, [this](const auto& answer) {
@@ -196,7 +196,7 @@ void KeepingVisibleNode::askForEveryLackingTile() {
 
 bool KeepingVisibleNode::onRoomForShape(const TileKey& key,
                                         const std::shared_ptr<RoomClaim>& claim) {
-    if (!wantsInView(key) || _waitingShapes.contains(key)) {
+    if (!asksAgainFor(key)) {
         return false;
     }
     _askAgain(_loadingCommands, key, claim, [this](const auto& answer) {
@@ -205,6 +205,10 @@ bool KeepingVisibleNode::onRoomForShape(const TileKey& key,
         onLoadingComplete(answer);
     });
     return true;
+}
+
+bool KeepingVisibleNode::asksAgainFor(const TileKey& key) const {
+    return wantsInView(key) && !_waitingShapes.contains(key);
 }
 
 void KeepingVisibleNode::extractVisibleShape(IShapeCollector* collector) {

@@ -18,6 +18,8 @@ public:
 
     void enable() override;
     bool wantsInView(const TileKey& key) const override;
+    /// Only while it wants the tile in view.
+    bool asksAgainFor(const TileKey& key) const override { return wantsInView(key); }
 
 protected:
     /// `node` is in view: it has just come into it, or become a leaf.
@@ -74,6 +76,8 @@ public:
     /// What comes takes the place of what is held, at once or, where tiles below it are kept, at
     /// the next swap.
     bool onRoomForShape(const TileKey& key, const std::shared_ptr<RoomClaim>& claim) override;
+    /// Only while it wants the tile in view, and has no answer for it waiting for the swap.
+    bool asksAgainFor(const TileKey& key) const override;
     bool askNow(const TileKey& key) override;
     /// The animator lets go of it too.
     void letGo(const TileKey& key) override { _removeContent(key); }

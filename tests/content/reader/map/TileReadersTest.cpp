@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "base/command/Command.h"
@@ -196,7 +197,7 @@ TEST_F(TileReaders, AMissingVectorTileShowsTheEmptyColourOverExactlyThatTile) {
     const auto& subLayers = dynamic_cast<scene::layer::IVyrLayer&>(*layer).getSubLayerTable();
     ASSERT_THAT(subLayers, ElementsAre(Key(StartsWith("VyrTypeReaderToTileShape_"))));
     const std::string name = subLayers.begin()->first;
-    EXPECT_THAT(pass->getLayerInfos(), ElementsAre(FieldsAre(name, 100)));
+    EXPECT_THAT(pass->getLayerInfos(), ElementsAre(FieldsAre(name, 100, std::nullopt)));
 
     reader->release();
     EXPECT_THAT(subLayers, IsEmpty());

@@ -104,6 +104,24 @@ protected:
         _map.draw();
     }
 
+    struct Lacking {
+        FedLayer tiles;
+        std::optional<base::concurrency::MemoryBudget::Share> others;  ///< The rest of the room.
+    };
+
+    /// A layer over level 13 whose every tile came, its last child lacking `kLacked` of the meshes
+    /// as the rest of the view's room is held.
+    Lacking withTheLastChildLackingRoom(const std::shared_ptr<ILayerPolicy>& policy) {
+        goTo(13);
+        FedLayer tiles = add(policy);
+        auto others = leaveFree(kLacked - 1);
+        deliverAllBut(tiles, kLastChild);
+        tiles.deliver(kLastChild, {.meshBytes = kLacked});
+        _map.draw();
+        _map.draw();
+        return {std::move(tiles), std::move(others)};
+    }
+
     test::MapView _map{{.width = 400, .height = 300}};
 };
 
@@ -223,13 +241,7 @@ TEST_P(LoadingPolicy, AStillCameraRequestsNothingNotEvenAFailedTile) {
 }
 
 TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTheCameraRests) {
-    goTo(13);
-    FedLayer tiles = add(GetParam().make({}));
-    auto others = leaveFree(kLacked - 1);
-    deliverAllBut(tiles, kLastChild);
-    tiles.deliver(kLastChild, {.meshBytes = kLacked});
-    _map.draw();
-    _map.draw();
+    auto [tiles, others] = withTheLastChildLackingRoom(GetParam().make({}));
     const std::size_t requestCount = tiles.content().requests().size();
     EXPECT_THAT(tiles.pending(), IsEmpty());
     EXPECT_THAT(tiles.drawn(), Contains(kLastChild)) << "what it has is drawn meanwhile";
@@ -440,6 +452,42 @@ TEST_P(LoadingPolicy, ANearTileThatLacksRoomTakesItFromFartherTilesThatComeBackW
     EXPECT_EQ(horizon.content().requests().size(), asked + 1);
 }
 
+TEST_P(LoadingPolicy, TheRoomThatFartherTilesLetGoForANearTileIsItsOwnNotThatOfAnotherView) {
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    auto [tiles, horizon, nearest, farthest] = tiltedWithAFarTileThatHolds(kHeld);
+    // Another view beside, whose tile has waited longer for as much room as the horizon's holds.
+    test::MapView beside{{.width = 400, .height = 300}};
+    beside.lookAtLevel(beside.tileSystem().getTileCenter(kParent).xy(), 13);
+    beside.draw();
+    FedLayer other{beside, LayerFactory::CreateLayer("beside"), GetParam().make({})};
+    const TileKey besides = *other.pending().begin();
+    for (const TileKey& key : other.pending()) {
+        if (key != besides) {
+            other.deliver(key);
+        }
+    }
+    _map.draw();
+    beside.draw();
+    auto others = leaveFree(0);
+    auto othersBeside =
+        std::optional(meshes().hold(meshes().freeFor(beside.terrain().getCover().getRoom()),
+                                    beside.terrain().getCover().getRoom()));
+    other.deliver(besides, {.meshBytes = kHeld.meshBytes});
+    beside.draw();
+    ASSERT_THAT(other.pending(), Not(Contains(besides)));
+
+    tiles.deliver(nearest, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+        beside.draw();
+    }
+    // The horizon's tile went for the foreground's, which is asked for again in the room that it
+    // gave; the other view's waits on.
+    EXPECT_THAT(horizon.held(), Not(Contains(farthest)));
+    EXPECT_THAT(tiles.pending(), ElementsAre(nearest));
+    EXPECT_THAT(other.pending(), Not(Contains(besides)));
+}
+
 TEST_P(LoadingPolicy, AFarTileThatLackedRoomItselfAndIsLetGoIsAskedForAgainOnceWhatItLackedIsFree) {
     // The horizon's tile holds what it drew and lacked more: read whole, it takes the more.
     constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
@@ -603,6 +651,46 @@ TEST_P(CoverPolicy, ATiltedViewAsksForEachTileWithHowFarItsGroundIsFromTheCamera
     for (const content::LoadingOption& request : tiles.content().requests()) {
         EXPECT_DOUBLE_EQ(request.distance, cover().distanceOf(request.tileKey));
     }
+}
+
+// A tile that lacks room and waits at its place for the bounds of the view's cover would draw
+// nothing with a farther tile's room, which would be read again: it takes none, and one that is
+// drawn at that place takes it.
+TEST_P(CoverPolicy, ANearTileThatLacksRoomAndWaitsAtItsPlaceTakesNoneOfAFartherTilesRoom) {
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    goTo(13, /*tilt=*/50);
+    FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
+    const auto [nearest, farthest] = nearestAndFarthest(first.pending());
+    ASSERT_LT(cover().distanceOf(nearest), cover().distanceOf(farthest));
+    for (const TileKey& key : first.pending()) {
+        first.deliver(key, {}, kCover, key == farthest ? kHeld : RoomShortfall{});
+    }
+    _map.draw();
+    ASSERT_THAT(first.drawn(), Contains(farthest));
+    const std::size_t asked = first.content().requests().size();
+    auto others = leaveFree(0);
+
+    // Its place holds the first layer's tile, and it covers too much to be drawn beside it.
+    FedLayer second = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("second"));
+    ASSERT_THAT(second.pending(), Contains(nearest));
+    second.deliver(nearest, {.meshBytes = kLacked}, kCover);
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_EQ(cover().waitingOf(second.layer().get(), nearest).wait,
+              terrain::CoverTable::Wait::Place);
+    EXPECT_THAT(first.held(), Contains(farthest));
+    EXPECT_THAT(first.drawn(), Contains(farthest));
+    EXPECT_EQ(first.content().requests().size(), asked);
+
+    // One that is drawn there takes it.
+    FedLayer third = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("third"));
+    third.deliver(nearest, {.meshBytes = kLacked}, {.times = 1, .indices = 6});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    EXPECT_THAT(third.drawn(), Contains(nearest));
+    EXPECT_THAT(first.held(), Not(Contains(farthest)));
 }
 
 // A tilted view shows tiles of several levels, each of which waits as it comes.
@@ -811,6 +899,39 @@ TEST_P(LoadingPolicy, ADisabledLayerLetsGoOfWhatItDrewAtOnce) {
     ASSERT_FALSE(tiles.drawn().empty());
     tiles->setEnable(false);
     EXPECT_EQ(tiles.countLivingShapes(), 0u);
+}
+
+TEST_P(CoveringPolicy, ATileKeptUntilItsReplacementComesLooksForNoRoomUntilItIsWantedAgain) {
+    auto [tiles, others] = withTheLastChildLackingRoom(GetParam().make({}));
+    const int shrinks = tiles.content().shrinks();
+    ASSERT_GE(shrinks, 1) << "while it is wanted, the memory cache gives back room for it";
+
+    // Zoomed out, the children stay on show until their parent comes.
+    goTo(12);
+    _map.draw();
+    ASSERT_THAT(tiles.pending(), Contains(kParent));
+    ASSERT_EQ(tiles.drawn(), kChildren);
+    const int kept = tiles.content().shrinks();
+    for (int frame = 0; frame < 5; ++frame) {
+        _map.draw();
+    }
+    EXPECT_EQ(tiles.content().shrinks(), kept) << "no memory cache gives back room for a tile "
+                                                  "that is only kept";
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), Not(Contains(kLastChild))) << "nor is it asked for once room "
+                                                               "comes";
+
+    // Wanted again before the parent came, it is asked for again once there is room.
+    others = leaveFree(kLacked - 1);
+    goTo(13);
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), Not(Contains(kLastChild)));
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_THAT(tiles.pending(), Contains(kLastChild));
 }
 
 TEST_F(Policy, SomeLetOldTilesGoAtOnce) {
