@@ -78,6 +78,12 @@ protected:
         server.serve("/", kBody, {{"cache-control", "max-age=600"}});
         restart();
     }
+    // The manager's disk cache is closed after it, on a thread of its own, whose worker may still
+    // read the clock: the clock goes only once it has closed.
+    ~ContentManager() override {
+        manager.reset();
+        cache::DiskCache::WaitForClosings();
+    }
 
     void restart() {
         manager.reset();

@@ -109,7 +109,7 @@ void TypeReaderBase::_readThroughWith(const std::function<void(ContentCallback)>
 
 void TypeReaderBase::_releaseOnWorker(std::function<void()> release) {
     if (_contentManager) {
-        _contentManager->requestProcessing(std::move(release), nullptr, Priority::Low);
+        _contentManager->requestProcessing(std::move(release), nullptr, Priority::High);
     }
 }
 

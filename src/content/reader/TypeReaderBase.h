@@ -60,8 +60,10 @@ protected:
     IContentManager* _getContentManager() const { return _contentManager; }
 
     /// Lets go of `leftover` on a reader worker, so that a big decoded payload is not freed in a
-    /// frame. It must hold nothing of the frame thread's: no GPU object, no scene object.
-    /// Without a content manager it goes at once.
+    /// frame, ahead of the reads that wait for that worker: what it holds, such as a tile's copy
+    /// of its meshes, is still counted in the budgets that those reads reserve from. It must hold
+    /// nothing of the frame thread's: no GPU object, no scene object. Without a content manager
+    /// it goes at once.
     template <class Leftover>
     void _releaseOnWorker(Leftover leftover) {
         _releaseOnWorker(std::function<void()>(

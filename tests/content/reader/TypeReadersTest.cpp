@@ -74,11 +74,15 @@ private:
     std::shared_ptr<ByteArray> _nullData = ByteArray::CopyOf("null");
 };
 
-/// Where the leftover of a read was let go.
+/// Where the leftover of a read was let go, and what the one worker had run before.
 struct Release {
     std::atomic<bool> done = false;
     std::thread::id thread;
+    std::atomic<int> workRunBefore = -1;
 };
+
+/// The work that the worker has run, counted by the work itself.
+std::atomic<int> workRun = 0;
 
 /// Tells `release` on which thread it is destroyed; a moved-from one tells nothing.
 class Leftover {
@@ -88,6 +92,7 @@ public:
     ~Leftover() {
         if (_release) {
             _release->thread = std::this_thread::get_id();
+            _release->workRunBefore = workRun.load();
             _release->done = true;
         }
     }
@@ -104,7 +109,7 @@ public:
     void read(const std::shared_ptr<ByteArray>& bytes, const std::shared_ptr<ICommand>& command,
               ContentCallback callback) override {
         _readOnWorker(
-            command, std::move(callback), [] {},
+            command, std::move(callback), [decoded = decoded] { *decoded = true; },
             [this, bytes] {
                 _releaseOnWorker(Leftover(release));
                 return bytes;
@@ -114,6 +119,7 @@ public:
     std::shared_ptr<IObject> getNullData() const override { return nullptr; }
 
     const std::shared_ptr<Release> release = std::make_shared<Release>();
+    const std::shared_ptr<std::atomic<bool>> decoded = std::make_shared<std::atomic<bool>>(false);
 };
 
 class TypeReaders : public testing::Test {
@@ -322,6 +328,40 @@ TEST_F(TypeReaders, WhatAReadLeavesOverIsLetGoOfOnAWorker) {
     EXPECT_EQ(test::textOf(read(reader, "bytes")), "bytes");
     ASSERT_TRUE(test::pumpUntil(*manager, [&] { return reader->release->done.load(); }));
     EXPECT_NE(reader->release->thread, std::this_thread::get_id());
+}
+
+TEST_F(TypeReaders, WhatAReadLeavesOverGoesBeforeTheWorkThatWaitsForTheWorker) {
+    // A read's copies are counted against the budgets that the next reads reserve from, so they
+    // must not wait behind them: here three pieces of work wait for the one worker when the read
+    // is answered and leaves its leftover.
+    const auto reader = std::make_shared<LeftoverReader>();
+    reader->setContentManager(manager.get());
+    bool answered = false;
+    reader->read(ByteArray::CopyOf("bytes"), std::make_shared<base::command::Command>(),
+                 [&](const std::shared_ptr<IObject>&) { answered = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return reader->decoded->load(); }));
+
+    std::promise<void> running;
+    std::future<void> isRunning = running.get_future();
+    std::promise<void> go;
+    manager->requestProcessing(
+        [&running, busy = go.get_future().share()] {
+            running.set_value();
+            busy.wait();
+        },
+        nullptr, base::invoke::Priority::High);
+    isRunning.wait();
+    workRun = 0;
+    constexpr int kWork = 3;
+    for (int work = 0; work < kWork; ++work) {
+        manager->requestProcessing([] { ++workRun; }, nullptr, base::invoke::Priority::Normal);
+    }
+    ASSERT_TRUE(test::pumpUntil(*manager, [&] { return answered; }));
+    go.set_value();
+
+    ASSERT_TRUE(test::pumpUntil(*manager, [&] { return workRun == kWork; }));
+    ASSERT_TRUE(reader->release->done.load());
+    EXPECT_EQ(reader->release->workRunBefore.load(), 0);
 }
 
 }  // namespace
