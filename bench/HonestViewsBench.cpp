@@ -9,6 +9,16 @@
 // peak, its CPU, the frames that it drew and the longest, and the most that each budget and the
 // frames have held.
 //
+// The resident peak holds more than the budgets: the software GL driver that the benches draw
+// with keeps the screen's colour and depth buffers (253 MB at 7680 by 4320), and, where it
+// rasterises on threads of its own, what its draw calls have binned for them, which it keeps from
+// frame to frame, after the views have gone too, until its context goes. Still at level 16 over
+// the larger city at 7680 by 4320 tilted 54 degrees, that was some 1,780 MB of a peak of
+// 2,695 MB, and the peak was 917 MB with the same tiles and budgets where the driver rasterised on
+// the drawing thread (LP_NUM_THREADS=0). The engine's own memory that no budget counts (the tile
+// tree, shapes and their bounds) was some 20 MB there; the local service keeps its city and every
+// body that it has made.
+//
 // A real city comes from a GeoJSON file, plain or gzip, that the environment's ORVEX_BENCH_DATA
 // names; its views look at the middle of where its features are dense. Where ORVEX_BENCH_PICTURES
 // names a folder, each run leaves there what was on the screen at its end, as a PNG named after the

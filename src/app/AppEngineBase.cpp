@@ -13,13 +13,19 @@
 #include "app/ProcessingRequest.h"
 #include "app/input/touch/TouchEventManager.h"
 #include "app/input/touch/TouchEventReceiver.h"
+#include "base/command/Command.h"
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/invoke/InvokableWorker.h"
 #include "base/toolkit/Allocator.h"
 #include "base/toolkit/Timer.h"
 #include "common/Log.h"
 #include "content/asset/AssetManager.h"
+#include "content/net/BodyMemory.h"
 #include "geometry/font/FontFactory.h"
+#include "graphics/buffer/MeshMemory.h"
+#include "graphics/texture/MadeTextureMemory.h"
+#include "image/LabelMemory.h"
+#include "image/PictureMemory.h"
 #include "scene/ISceneManager.h"
 #include "view/factory/RenderViewFactory.h"
 
@@ -341,6 +347,20 @@ void AppEngineBase::_postRender() {
 void AppEngineBase::_postUpdate() {
     _dispatch(AppEngineEventType::PostUpdate);
     _finishTouches();
+    _giveBackFreedPages();
+}
+
+void AppEngineBase::_giveBackFreedPages() {
+    const std::uint64_t held = graphics::buffer::MeshMemory::process().held() +
+                               image::PictureMemory::process().held() +
+                               image::LabelMemory::process().held() +
+                               graphics::texture::MadeTextureMemory::process().held() +
+                               content::net::BodyMemory::process().held();
+    if (_freedRoom.note(held)) {
+        _processingWorker->invoke(
+            base::command::MakeCommand([] { base::toolkit::GiveBackFreePages(); }),
+            base::invoke::Priority::Low);
+    }
 }
 
 void AppEngineBase::_finishTouches() {

@@ -17,6 +17,7 @@
 #include "base/event/EventDispatcherBase.h"
 #include "base/invoke/AsyncInvokableWorker.h"
 #include "base/invoke/IInvokable.h"
+#include "base/toolkit/Allocator.h"
 #include "graphics/GraphicsFwd.h"
 
 namespace orvex::app {
@@ -119,6 +120,9 @@ protected:
     /// engine is not running and the frame is over; otherwise the frame ends with `_postUpdate`.
     bool _preUpdate();
     void _postUpdate();
+    /// Has the processing worker give the heaps' free pages back once the budgets together have
+    /// let go of enough since they last went back.
+    void _giveBackFreedPages();
 
     /// A frame that draws calls these three between the two above.
     void _preRender();
@@ -167,6 +171,9 @@ private:
     /// Up to where time has been handed out as ticks.
     std::chrono::steady_clock::time_point _frameTime;
     std::uint32_t _elapsedMilliseconds = 0;
+    /// What the memory budgets have let go of since the heaps' free pages last went back, which
+    /// the processing worker gives back once it is `base::toolkit::kFreedBytesToGiveBack`.
+    base::toolkit::FreedRoom _freedRoom;
 
     std::shared_ptr<geometry::font::IFontManager> _fontManager;
     std::shared_ptr<IAppPlatformInterface> _platformInterface;

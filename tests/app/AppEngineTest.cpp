@@ -2,18 +2,23 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
 #include "app/AppEngineGuard.h"
 #include "app/input/touch/ITouchEventManager.h"
 #include "base/command/Command.h"
+#include "base/toolkit/Allocator.h"
 #include "content/asset/AssetManager.h"
 #include "geometry/font/IFontManager.h"
 #include "graphics/device/IRenderingContext.h"
+#include "image/LabelMemory.h"
 #include "scene/ISceneManager.h"
 #include "scene/node/camera/ICamera.h"
+#include "support/base/FragmentedHeap.h"
 #include "support/base/LogCapture.h"
+#include "support/base/SanitizedAllocator.h"
 #include "support/base/Throws.h"
 #include "support/base/WaitUntil.h"
 #include "support/engine/BareViewManager.h"
@@ -332,6 +337,26 @@ struct Probe {
     std::weak_ptr<int> captured;
     std::shared_ptr<base::command::ICommand> handle;
 };
+
+#if defined(__GLIBC__) && !defined(ORVEX_OTHER_ALLOCATOR)
+TEST(AppEngine, GivesTheHeapsFreePagesBackOnceTheBudgetsHaveLetGoOfEnough) {
+    TestEngine engine;
+    // As a tile's labels hold their room while they live, and leave room between the blocks that
+    // stay once they go.
+    auto labels = image::LabelMemory::process().hold(base::toolkit::kFreedBytesToGiveBack, nullptr);
+    engine.frame(test::kFrameTime);
+    const test::FragmentedHeap heap;
+    labels = {};
+    const std::uint64_t before = test::residentBytes();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            engine.frame(test::kFrameTime);
+            return before - std::min(before, test::residentBytes()) >=
+                   test::FragmentedHeap::kFreeBytes / 2;
+        },
+        10s));
+}
+#endif
 
 TEST(Processing, TaskRunsOffTheFrameThreadAndCompletionOnIt) {
     TestEngine engine;

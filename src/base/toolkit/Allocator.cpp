@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <mutex>
 
 namespace orvex::base::toolkit {
@@ -20,6 +21,21 @@ void KeepHeapsNearWhatTheyHold() {
         malloc_trim(0);
 #endif
     });
+}
+
+void GiveBackFreePages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+bool FreedRoom::note(std::uint64_t held) {
+    _most = std::max(_most, held);
+    if (_most - held < _enough) {
+        return false;
+    }
+    _most = held;
+    return true;
 }
 
 }  // namespace orvex::base::toolkit

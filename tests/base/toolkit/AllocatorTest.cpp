@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/toolkit/Allocator.h"
+#include "support/base/FragmentedHeap.h"
 #include "support/base/SanitizedAllocator.h"
 
 #if defined(__GLIBC__)
@@ -13,6 +16,21 @@
 
 namespace orvex::base::toolkit {
 namespace {
+
+TEST(FreedRoom, SaysSoOnceEnoughIsLetGoBelowTheMostHeldAndCountsAfreshFromThere) {
+    FreedRoom freed(100);
+    struct Step {
+        std::uint64_t held;
+        bool givesBack;
+    };
+    // Up to 500, down by less than 100, up again; then 100 below the most, and 100 below what was
+    // held then; growth alone never says so.
+    for (const Step step : {Step{300, false}, Step{500, false}, Step{401, false}, Step{450, false},
+                            Step{400, true}, Step{350, false}, Step{301, false}, Step{300, true},
+                            Step{900, false}, Step{1000, false}}) {
+        EXPECT_EQ(freed.note(step.held), step.givesBack) << step.held;
+    }
+}
 
 #if defined(__GLIBC__) && !defined(ORVEX_OTHER_ALLOCATOR)
 
@@ -68,6 +86,14 @@ TEST_F(Allocator, AHeapGivesBackTheFreeRoomAtItsTop) {
         std::free(*block);
     }
     EXPECT_LE(mallinfo2().keepcost, kKeptTopBytes);
+}
+
+TEST_F(Allocator, TheRoomBetweenTheBlocksThatStayGoesBackWhenFreePagesAreGivenBack) {
+    const test::FragmentedHeap heap;
+    const std::uint64_t before = test::residentBytes();
+    GiveBackFreePages();
+    EXPECT_GE(before - std::min(before, test::residentBytes()),
+              test::FragmentedHeap::kFreeBytes / 2);
 }
 
 #endif

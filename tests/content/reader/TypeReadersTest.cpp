@@ -132,6 +132,21 @@ protected:
         return test::readAndWait(*manager, *reader, bytes);
     }
 
+    /// Holds the manager's one worker busy, once it runs, until the promise answered is set.
+    std::promise<void> holdTheWorker() {
+        const auto running = std::make_shared<std::promise<void>>();
+        std::future<void> isRunning = running->get_future();
+        std::promise<void> go;
+        manager->requestProcessing(
+            [running, busy = go.get_future().share()] {
+                running->set_value();
+                busy.wait();
+            },
+            nullptr, base::invoke::Priority::High);
+        isRunning.wait();
+        return go;
+    }
+
     static std::string png(unsigned width, PixelFormat format = PixelFormat::RGBA) {
         return test::makePng(width, 64, format, 0x336699FF);
     }
@@ -246,16 +261,7 @@ TEST_F(TypeReaders, APictureThatWaitsForAWorkerHoldsNothingAmongThePictures) {
     const auto others = memory.hold(room - memory.held());
     const auto reader = std::make_shared<ImageTypeReaderToImageData>(true, "image");
     reader->setContentManager(manager.get());
-    std::promise<void> running;
-    std::future<void> isRunning = running.get_future();
-    std::promise<void> go;
-    manager->requestProcessing(
-        [&running, busy = go.get_future().share()] {
-            running.set_value();
-            busy.wait();
-        },
-        nullptr, base::invoke::Priority::High);
-    isRunning.wait();
+    std::promise<void> go = holdTheWorker();
 
     test::LogCapture log;
     constexpr int kPictures = 3;
@@ -341,16 +347,7 @@ TEST_F(TypeReaders, WhatAReadLeavesOverGoesBeforeTheWorkThatWaitsForTheWorker) {
                  [&](const std::shared_ptr<IObject>&) { answered = true; });
     ASSERT_TRUE(test::waitUntil([&] { return reader->decoded->load(); }));
 
-    std::promise<void> running;
-    std::future<void> isRunning = running.get_future();
-    std::promise<void> go;
-    manager->requestProcessing(
-        [&running, busy = go.get_future().share()] {
-            running.set_value();
-            busy.wait();
-        },
-        nullptr, base::invoke::Priority::High);
-    isRunning.wait();
+    std::promise<void> go = holdTheWorker();
     workRun = 0;
     constexpr int kWork = 3;
     for (int work = 0; work < kWork; ++work) {
