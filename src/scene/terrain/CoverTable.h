@@ -74,10 +74,13 @@ inline constexpr double kMaxViewLineCover = 12;
 /// 1.6 s while it zoomed. One tile alone may be dense, and honestly so, as its own bounds allow: a
 /// downtown of 4,400 buildings a square kilometre draws 186,000 indices in one tile of buildings at
 /// level 15; what stacks is the other layers' tiles over it. Twice what the local service's town
-/// needs, rounded up: its base, footprint and building tiles draw 34,095 indices at one place at
-/// most together (at level 15, nine tiles a side round its middle). Like the cover, it does not
-/// grow with the screen: Astana's densest place draws 30,059 indices at 1920 by 1080 tilted 45
-/// degrees and 30,282 at 3840 by 2160 tilted 60, the town's 29,982 there.
+/// draws at one place with its largest tile counted too, rounded up: its base, footprint and
+/// building tiles draw 34,095 indices at one place at most together (at level 15, nine tiles a
+/// side round its middle), so that what the bound counts, the tiles beside the largest, has more
+/// room still: no honest place draws more than 1,338 indices beside its largest tile. Like the
+/// cover, it does not grow with the screen: Astana's densest place draws 30,059 indices together
+/// at 1920 by 1080 tilted 45 degrees and 30,282 at 3840 by 2160 tilted 60, the town's 29,982
+/// there.
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
 /// How many indices the meshes of all the layers of one view may draw together, over all its
