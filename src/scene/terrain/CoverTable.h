@@ -364,6 +364,15 @@ private:
     /// of its ground that `key` is; with what they expect if `withExpected`.
     node::shape::PlaceCover _coveredAbove(const TileKey& key, bool withExpected) const;
 
+    /// Calls `visit` with each place below `key` that lies on its ground, the deeper level's
+    /// places of the same ground after the shallower's, each with its key, its place and how many
+    /// levels deeper it is, until `visit` returns false: whether it never did. The places of the
+    /// view that lie elsewhere are not stepped through: where thousands of tiles wait at the
+    /// horizon, each looked at in every frame, stepping through every deeper place for each took
+    /// most of the frame.
+    template <class Visit>
+    bool _forEachPlaceBelow(const TileKey& key, Visit&& visit) const;
+
     /// Whether `cover` more at `key` fits there, at every place below it that draws, and in the
     /// frame; with what is expected counted if `withExpected`.
     Fit _fit(const TileKey& key, const Place& place, const node::shape::PlaceCover& cover,
