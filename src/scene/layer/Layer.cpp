@@ -283,8 +283,12 @@ template <class I>
 void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
                                        const node::shape::RoomShortfall& shortfall) {
     // A tile that waits at its place for the bounds of the view's cover would draw nothing with
-    // the room that farther tiles may draw with: it takes none while it waits.
-    if (_terrain->getCover().waitingOf(this, key).wait == terrain::CoverTable::Wait::Place) {
+    // the room that farther tiles may draw with: it takes none while it waits. Nor does one drawn
+    // there without some of its meshes that would wait there once read whole: it would draw
+    // nothing more.
+    terrain::CoverTable& cover = _terrain->getCover();
+    if (cover.waitingOf(this, key).wait == terrain::CoverTable::Wait::Place ||
+        cover.waitsReadWhole(this, key)) {
         return;
     }
     // Not for a turn, which room that comes back serves, but for room that others hold.

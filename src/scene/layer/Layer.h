@@ -154,9 +154,11 @@ protected:
     /// turn has come. Returns whether it is asked for, or was already. Where the room lacks it and
     /// `mayTakeRoom`, farther tiles of the view that hold it let it go (`CoverTable::giveRoomTo`),
     /// once in `RoomClaims::kTurnKept` at most, unless the tile waits at its place for the bounds
-    /// of the view's cover (`CoverTable::Wait::Place`): it would draw nothing with their room,
-    /// which they may draw with, and each that went would be read again. The room that they let go
-    /// is then the tile's own turn (`RoomClaims::tookRoom`), which no tile of another view takes.
+    /// of the view's cover (`CoverTable::Wait::Place`), or is drawn there without some of its
+    /// meshes and would wait there once read whole (`CoverTable::waitsReadWhole`): it would draw
+    /// nothing more with their room, which they may draw with, and each that went would be read
+    /// again. The room that they let go is then the tile's own turn (`RoomClaims::tookRoom`), which
+    /// no tile of another view takes.
     /// Where the free room of the view as the layer began to look (`RoomLook`) lacks what the
     /// tile lacks, it is not looked for until `kLookedForWhileShort` has passed since it last was,
     /// nor its farther tiles' room taken before that is due; the look notes the shortage once for

@@ -25,7 +25,10 @@ bool isEmpty(const PlaceCover& cover) {
 /// A tile whose size is not known costs its place no cover.
 PlaceCover countable(const PlaceCover& cover) {
     const double times = cover.times > 0 ? cover.times : 0;
-    return {.times = times, .lines = std::clamp(cover.lines, 0.0, times), .indices = cover.indices};
+    return {.times = times,
+            .lines = std::clamp(cover.lines, 0.0, times),
+            .indices = cover.indices,
+            .wholeIndices = cover.wholeIndices};
 }
 
 PlaceCover sum(const PlaceCover& a, const PlaceCover& b) {
@@ -405,6 +408,33 @@ bool CoverTable::giveRoomTo(Holder holder, const TileKey& key,
         }
     }
     return false;
+}
+
+bool CoverTable::waitsReadWhole(Holder holder, const TileKey& key) {
+    const auto found = _places.find(key);
+    if (found == _places.end()) {
+        return false;
+    }
+    Place& place = found->second;
+    const auto tile = place.drawn.find(holder);
+    if (tile == place.drawn.end() || tile->second.wholeIndices <= tile->second.indices) {
+        return false;
+    }
+    PlaceCover whole = tile->second;
+    whole.indices = whole.wholeIndices;
+    // Judged as `admit` would judge it, farther tiles over its ground giving it their room, and
+    // all left as it was.
+    const PlaceCover kept = _undraw(place, holder);
+    bool waits = _fit(key, place, whole, /*withExpected=*/false) == Fit::No;
+    if (waits) {
+        std::vector<Displaced> going;
+        waits = !_displaceOverFor(holder, key, place, whole, /*withExpected=*/false, going);
+        for (auto drawn = going.rbegin(); drawn != going.rend(); ++drawn) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
+    }
+    _draw(place, holder, kept);
+    return waits;
 }
 
 void CoverTable::keepLevel(Holder holder, std::optional<int> level) {

@@ -247,6 +247,13 @@ public:
     /// than another takes none of its room.
     bool giveRoomTo(Holder holder, const TileKey& key, const node::shape::RoomShortfall& lack);
 
+    /// Whether the tile of `holder` drawn at `key`, whose meshes were left out for want of room,
+    /// all or some, would wait at its place for the bounds of the cover were it read whole, its
+    /// meshes of `PlaceCover::wholeIndices` all kept, as `admit` would judge it then: so the room
+    /// that it lacks would draw nothing more of it. False for a tile that is not drawn there or
+    /// holds all its meshes.
+    bool waitsReadWhole(Holder holder, const TileKey& key);
+
     /// Why a tile waits, as its last `admit` or `claim` found.
     enum class Wait {
         None,   ///< It does not wait.

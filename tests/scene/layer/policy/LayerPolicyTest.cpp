@@ -714,6 +714,22 @@ TEST_P(CoverPolicy, ANearTileThatLacksRoomAndWaitsAtItsPlaceTakesNoneOfAFartherT
     EXPECT_THAT(first.drawn(), Contains(farthest));
     EXPECT_EQ(first.content().requests().size(), asked);
 
+    // Nor one drawn there without most of its meshes, which read whole would draw past what the
+    // place may draw beside its dense tile, and would wait there.
+    FedLayer dense = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("dense"));
+    FedLayer part = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("part"));
+    ASSERT_THAT(dense.pending(), Contains(nearest));
+    ASSERT_THAT(part.pending(), Contains(nearest));
+    dense.deliver(nearest, {}, {.times = 1, .indices = 2 * terrain::kMaxViewIndices});
+    part.deliver(nearest, {.meshBytes = kLacked},
+                 {.times = 1, .indices = 6, .wholeIndices = terrain::kMaxViewIndices});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_THAT(part.drawn(), Contains(nearest));
+    EXPECT_THAT(first.held(), Contains(farthest));
+    EXPECT_EQ(first.content().requests().size(), asked);
+
     // One that is drawn there takes it.
     FedLayer third = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("third"));
     third.deliver(nearest, {.meshBytes = kLacked}, {.times = 1, .indices = 6});
