@@ -282,6 +282,18 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
 template <class I>
 void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
                                        const node::shape::RoomShortfall& shortfall) {
+    // Not for a turn, which room that comes back serves, but for room that others hold; and once
+    // in a turn at most. These come first, as they cost little beside the cover's judgements.
+    const node::shape::RoomShortfall lack =
+        RoomClaims::process().lackOf(shortfall, _terrain->getCover().getRoom());
+    if (lack.isWhole()) {
+        return;
+    }
+    const auto now = base::toolkit::Clock::SteadyNow();
+    if (const auto took = _tookRoomAt.find(key);
+        took != _tookRoomAt.end() && now - took->second < RoomClaims::kTurnKept) {
+        return;  // What was let go for it comes back as its holders go.
+    }
     // A tile that waits at its place for the bounds of the view's cover would draw nothing with
     // the room that farther tiles may draw with: it takes none while it waits. Nor does one drawn
     // there without some of its meshes that would wait there once read whole: it would draw
@@ -291,18 +303,7 @@ void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
         cover.waitsReadWhole(this, key)) {
         return;
     }
-    // Not for a turn, which room that comes back serves, but for room that others hold.
-    const node::shape::RoomShortfall lack =
-        RoomClaims::process().lackOf(shortfall, _terrain->getCover().getRoom());
-    if (lack.isWhole()) {
-        return;
-    }
-    const auto now = base::toolkit::Clock::SteadyNow();
-    const auto [took, isNew] = _tookRoomAt.try_emplace(key, now);
-    if (!isNew && now - took->second < RoomClaims::kTurnKept) {
-        return;  // What was let go for it comes back as its holders go.
-    }
-    took->second = now;
+    _tookRoomAt[key] = now;
     // The layers that let go change what they hold, this one's waiting tiles among it.
     if (_terrain->getCover().giveRoomTo(this, key, lack)) {
         if (const auto waiting = _waitingForRoom.find(key); waiting != _waitingForRoom.end()) {
