@@ -350,16 +350,27 @@ void AppEngineBase::_postUpdate() {
     _giveBackFreedPages();
 }
 
-void AppEngineBase::_giveBackFreedPages() {
+void AppEngineBase::_giveBackFreedPages() noexcept {
     const std::uint64_t held = graphics::buffer::MeshMemory::process().held() +
                                image::PictureMemory::process().held() +
                                image::LabelMemory::process().held() +
                                graphics::texture::MadeTextureMemory::process().held() +
                                content::net::BodyMemory::process().held();
-    if (_freedRoom.note(held)) {
+    _giveBackOwed = _freedRoom.note(held) || _giveBackOwed;
+    if (!_giveBackOwed) {
+        return;
+    }
+    try {
         _processingWorker->invoke(
             base::command::MakeCommand([] { base::toolkit::GiveBackFreePages(); }),
             base::invoke::Priority::Low);
+        _giveBackOwed = false;
+        _giveBackDelayed = false;
+    } catch (const std::exception& error) {
+        // The frame is whole without it: the next frames queue it, and say nothing more of it.
+        if (!std::exchange(_giveBackDelayed, true)) {
+            log2Error(kCoreTag, "the heaps' free pages go back at a later frame: %s", error.what());
+        }
     }
 }
 

@@ -121,8 +121,10 @@ protected:
     bool _preUpdate();
     void _postUpdate();
     /// Has the processing worker give the heaps' free pages back once the budgets together have
-    /// let go of enough since they last went back.
-    void _giveBackFreedPages();
+    /// let go of enough since they last went back. Where memory is too short to queue that, the
+    /// frame ends all the same, with one error line, and each later frame tries again until it is
+    /// queued.
+    void _giveBackFreedPages() noexcept;
 
     /// A frame that draws calls these three between the two above.
     void _preRender();
@@ -174,6 +176,10 @@ private:
     /// What the memory budgets have let go of since the heaps' free pages last went back, which
     /// the processing worker gives back once it is `base::toolkit::kFreedBytesToGiveBack`.
     base::toolkit::FreedRoom _freedRoom;
+    /// A give-back that `_freedRoom` called for and that is still to be queued.
+    bool _giveBackOwed = false;
+    /// Queuing it ran short of memory, and that has been said.
+    bool _giveBackDelayed = false;
 
     std::shared_ptr<geometry::font::IFontManager> _fontManager;
     std::shared_ptr<IAppPlatformInterface> _platformInterface;

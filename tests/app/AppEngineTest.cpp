@@ -348,13 +348,7 @@ TEST(AppEngine, GivesTheHeapsFreePagesBackOnceTheBudgetsHaveLetGoOfEnough) {
     const test::FragmentedHeap heap;
     labels = {};
     const std::uint64_t before = test::residentBytes();
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            engine.frame(test::kFrameTime);
-            return before - std::min(before, test::residentBytes()) >=
-                   test::FragmentedHeap::kFreeBytes / 2;
-        },
-        10s));
+    EXPECT_TRUE(engine.runUntil([&] { return test::FragmentedHeap::wentBackSince(before); }));
 }
 #endif
 

@@ -176,15 +176,21 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         std::ranges::stable_sort(
             lacking, {}, [&](const auto& tile) { return cover.distanceOf(tile.first, this); });
     }
+    // What the free room of the view lacks, no turn gives; it is judged once for all of them.
+    RoomLook look;
+    if (!lacking.empty() || !_letGo.empty()) {
+        look.free =
+            RoomClaims::process().freeFor(_terrain ? _terrain->getCover().getRoom() : nullptr);
+    }
     // The policy may change what the layer holds, and a nearer tile have a farther one let go.
     for (const auto& [key, shortfall] : lacking) {
         if (_contentTiles.contains(key)) {
-            isShort = !_askAgainIfRoomIsFree(key, shortfall) || isShort;
+            isShort = !_askAgainIfRoomIsFree(key, shortfall, look) || isShort;
         }
     }
     // Those let go, which are farther, come back once their room is back; they take none.
     for (const auto& [key, room] : std::map(_letGo)) {
-        if (_askAgainIfRoomIsFree(key, room, /*mayTakeRoom=*/false)) {
+        if (_askAgainIfRoomIsFree(key, room, look, /*mayTakeRoom=*/false)) {
             _letGo.erase(key);
         } else {
             isShort = true;
@@ -217,22 +223,44 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
 
 template <class I>
 bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
-                                     const node::shape::RoomShortfall& shortfall,
+                                     const node::shape::RoomShortfall& shortfall, RoomLook& look,
                                      bool mayTakeRoom) {
     RoomClaims& claims = RoomClaims::process();
+    const auto now = base::toolkit::Clock::SteadyNow();
+    auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
+    WaitingForRoom& tile = waiting->second;
+    if (!isNew) {
+        if (!tile.claim.expired()) {
+            return true;  // Asked for again already; its answer is to come.
+        }
+        // Once the answer of its last claim has come, what it lacks now is said at once.
+        const bool isAnswered = std::exchange(tile.wasAsked, false);
+        const bool isFree = shortfall.meshBytes <= look.free.meshBytes &&
+                            shortfall.pictureBytes <= look.free.pictureBytes &&
+                            shortfall.labelBytes <= look.free.labelBytes;
+        const auto took = _tookRoomAt.find(key);
+        const bool isTakeDue = mayTakeRoom && _terrain && took != _tookRoomAt.end() &&
+                               now - took->second >= RoomClaims::kTurnKept;
+        if (!isFree && !isAnswered && !isTakeDue && now - tile.lookedAt < kLookedForWhileShort) {
+            // No turn gives it room that is not free: it waits for it to come back.
+            if (!std::exchange(look.isShortageNoted, true)) {
+                claims.noteShortageOf(shortfall,
+                                      _terrain ? _terrain->getCover().getRoom() : nullptr);
+            }
+            return false;
+        }
+    }
+    tile.lookedAt = now;
     // The tiles of one view go nearest first, by the distances of the places of its cover.
     RoomRank rank{.view = this};
     if (_terrain) {
         const terrain::CoverTable& cover = _terrain->getCover();
         rank = {.view = &cover, .distance = cover.distanceOf(key, this), .room = cover.getRoom()};
     }
-    auto [waiting, isNew] = _waitingForRoom.try_emplace(key);
     if (isNew) {
-        waiting->second = claims.wait(shortfall, rank);
-    } else if (claims.isClaimed(waiting->second)) {
-        return true;  // Asked for again already; its answer is to come.
+        tile.place = claims.wait(shortfall, rank);
     }
-    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(waiting->second, shortfall, rank);
+    const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(tile.place, shortfall, rank);
     if (!claim) {
         if (mayTakeRoom && _terrain) {
             _takeRoomOfFartherTiles(key, shortfall);
@@ -240,6 +268,8 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
         return false;
     }
     _tookRoomAt.erase(key);
+    tile.claim = claim;
+    tile.wasAsked = true;
     const bool isAsked = _policy->onRoomForShape(key, claim);
     if (!isAsked || claim.use_count() == 1) {
         // Not wanted now, or already asked for by a request that holds no claim: it waits again
@@ -252,27 +282,32 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
 template <class I>
 void Layer<I>::_takeRoomOfFartherTiles(const TileKey& key,
                                        const node::shape::RoomShortfall& shortfall) {
-    // A tile that waits at its place for the bounds of the view's cover would draw nothing with
-    // the room that farther tiles may draw with: it takes none while it waits.
-    if (_terrain->getCover().waitingOf(this, key).wait == terrain::CoverTable::Wait::Place) {
-        return;
-    }
-    // Not for a turn, which room that comes back serves, but for room that others hold.
+    // Not for a turn, which room that comes back serves, but for room that others hold; and once
+    // in a turn at most. These come first, as they cost little beside the cover's judgements.
     const node::shape::RoomShortfall lack =
         RoomClaims::process().lackOf(shortfall, _terrain->getCover().getRoom());
     if (lack.isWhole()) {
         return;
     }
     const auto now = base::toolkit::Clock::SteadyNow();
-    const auto [took, isNew] = _tookRoomAt.try_emplace(key, now);
-    if (!isNew && now - took->second < RoomClaims::kTurnKept) {
+    if (const auto took = _tookRoomAt.find(key);
+        took != _tookRoomAt.end() && now - took->second < RoomClaims::kTurnKept) {
         return;  // What was let go for it comes back as its holders go.
     }
-    took->second = now;
+    // A tile that waits at its place for the bounds of the view's cover would draw nothing with
+    // the room that farther tiles may draw with: it takes none while it waits. Nor does one drawn
+    // there without some of its meshes that would wait there once read whole: it would draw
+    // nothing more.
+    terrain::CoverTable& cover = _terrain->getCover();
+    if (cover.waitingOf(this, key).wait == terrain::CoverTable::Wait::Place ||
+        cover.waitsReadWhole(this, key)) {
+        return;
+    }
+    _tookRoomAt[key] = now;
     // The layers that let go change what they hold, this one's waiting tiles among it.
     if (_terrain->getCover().giveRoomTo(this, key, lack)) {
         if (const auto waiting = _waitingForRoom.find(key); waiting != _waitingForRoom.end()) {
-            RoomClaims::process().tookRoom(waiting->second);
+            RoomClaims::process().tookRoom(waiting->second.place);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "base/event/EventDispatcherBase.h"
@@ -25,6 +26,11 @@ public:
     Layer();
     /// Its tiles no longer hold room in its view.
     ~Layer() override;
+
+    /// How often a tile that lacks more than the free room holds is looked for all the same: often
+    /// enough that it keeps its turn (`RoomClaims::kTurnKept`), which a tile that is not looked
+    /// for loses to those that are.
+    static constexpr std::chrono::milliseconds kLookedForWhileShort = RoomClaims::kTurnKept / 2;
 
     void registTerrain(const std::shared_ptr<ITerrain>& terrain) override { _terrain = terrain; }
 
@@ -113,6 +119,16 @@ protected:
     ITileSystem* _findTileSystem() const;
     /// What `addShape` does, but a failure is let through; what `key` held is gone by then.
     void _putShape(const TileKey& key, const std::shared_ptr<IShape>& shape);
+
+    /// What the layer judges once as it looks for the room of the tiles that lack it.
+    struct RoomLook {
+        /// The free room of its view, what claims hold being held.
+        node::shape::RoomShortfall free;
+        /// Whether a tile that was not looked for lacked more than that: its shortage is noted
+        /// once for all of them.
+        bool isShortageNoted = false;
+    };
+
     /// The error line of a tile that could not be added; a tile that the layer then does not hold
     /// is asked for again at the next update of the tile system, under any policy that still wants
     /// it (`ILayerPolicy::onRoomForShape`), as memory that ran short has passed by then.
@@ -124,7 +140,12 @@ protected:
     /// each update of the tile system, which it asks for in every frame, so that a tile is asked
     /// for again while the camera rests and nothing is drawn; and each time that a layer of any
     /// view looked and found no room, the memory cache of every layer that looks gives back the
-    /// shapes that were drawn longest ago.
+    /// shapes that were drawn longest ago. A tile that lacks more than the free room of its view
+    /// holds, which no turn would give it, is looked for again only once that room has come back,
+    /// or `kLookedForWhileShort` after it was last, so that it keeps its turn, and once its farther
+    /// tiles' room is due (`_askAgainIfRoomIsFree`): where thousands of tiles wait at the horizon
+    /// for room that does not come, looking for each of them at every update and extraction took
+    /// most of the frame.
     void _askAgainWhereRoomCameBack();
     /// The same from the tile system's update, whose listeners stay as they are until it ends.
     void _onTileSystemUpdated() { _askAgainWhereRoomCameBack(/*mayStopWatching=*/false); }
@@ -133,11 +154,17 @@ protected:
     /// turn has come. Returns whether it is asked for, or was already. Where the room lacks it and
     /// `mayTakeRoom`, farther tiles of the view that hold it let it go (`CoverTable::giveRoomTo`),
     /// once in `RoomClaims::kTurnKept` at most, unless the tile waits at its place for the bounds
-    /// of the view's cover (`CoverTable::Wait::Place`): it would draw nothing with their room,
-    /// which they may draw with, and each that went would be read again. The room that they let go
-    /// is then the tile's own turn (`RoomClaims::tookRoom`), which no tile of another view takes.
+    /// of the view's cover (`CoverTable::Wait::Place`), or is drawn there without some of its
+    /// meshes and would wait there once read whole (`CoverTable::waitsReadWhole`): it would draw
+    /// nothing more with their room, which they may draw with, and each that went would be read
+    /// again. The room that they let go is then the tile's own turn (`RoomClaims::tookRoom`), which
+    /// no tile of another view takes.
+    /// Where the free room of the view as the layer began to look (`RoomLook`) lacks what the
+    /// tile lacks, it is not looked for until `kLookedForWhileShort` has passed since it last was,
+    /// nor its farther tiles' room taken before that is due; the look notes the shortage once for
+    /// all such tiles, so that the memory caches give back as they did when each was claimed.
     bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall,
-                               bool mayTakeRoom = true);
+                               RoomLook& look, bool mayTakeRoom = true);
     void _takeRoomOfFartherTiles(const TileKey& key, const node::shape::RoomShortfall& shortfall);
 
     const std::shared_ptr<IShapeCollector> _collector;
@@ -183,8 +210,20 @@ private:
     /// What the process's meshes, pictures and labels counted of shortages when the layer last
     /// looked.
     std::uint64_t _seenShortages = 0;
-    /// The place of each held tile that lacks room in the order of asking again.
-    std::map<TileKey, RoomClaims::Place> _waitingForRoom;
+    /// A held tile that lacks room.
+    struct WaitingForRoom {
+        /// Its place in the order of asking again.
+        RoomClaims::Place place;
+        /// Its claim, while its answer is to come.
+        std::weak_ptr<RoomClaims::Claim> claim;
+        /// Whether it was asked for again with a claim: once its answer has come, it is looked for
+        /// at once.
+        bool wasAsked = false;
+        /// When the layer last looked for its room.
+        std::chrono::steady_clock::time_point lookedAt;
+    };
+    /// Each held tile that lacks room.
+    std::map<TileKey, WaitingForRoom> _waitingForRoom;
     /// The tiles that could not be added, to be asked for again.
     std::set<TileKey> _leftOut;
     /// Whether a tile could not be added, nor its key kept in `_leftOut`, for want of memory: then

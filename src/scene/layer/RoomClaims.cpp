@@ -93,7 +93,7 @@ std::shared_ptr<RoomClaims::Claim> RoomClaims::claim(const Place& place,
     waiter->second.rank = rank;
     waiter->second.lookedAt = now;
     if (!_fits(shortfall, rank.room)) {
-        _noteShortageOf(shortfall, rank.room);
+        noteShortageOf(shortfall, rank.room);
         return nullptr;
     }
     if (_isTurnOfAnother(place._ticket, now - kTurnKept)) {
@@ -282,13 +282,22 @@ RoomShortfall RoomClaims::lackOf(const RoomShortfall& shortfall, const void* roo
             .labelBytes = lacked(_labels, room, shortfall.labelBytes)};
 }
 
+RoomShortfall RoomClaims::freeFor(const void* room) const {
+    const base::concurrency::MemoryBudget::ForHeld free({});
+    const std::lock_guard lock(_mutex);
+    return {.meshBytes = _meshes.freeFor(room),
+            .pictureBytes = _pictures.freeFor(room),
+            .labelBytes = _labels.freeFor(room)};
+}
+
 bool RoomClaims::_fits(const RoomShortfall& bytes, const void* room) const {
     return lacked(_meshes, room, bytes.meshBytes) == 0 &&
            lacked(_pictures, room, bytes.pictureBytes) == 0 &&
            lacked(_labels, room, bytes.labelBytes) == 0;
 }
 
-void RoomClaims::_noteShortageOf(const RoomShortfall& bytes, const void* room) {
+void RoomClaims::noteShortageOf(const RoomShortfall& bytes, const void* room) {
+    const base::concurrency::MemoryBudget::ForHeld free({});
     if (lacked(_meshes, room, bytes.meshBytes) > 0) {
         _meshes.noteShortage();
     } else if (lacked(_pictures, room, bytes.pictureBytes) > 0) {

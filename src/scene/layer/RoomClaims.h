@@ -112,6 +112,16 @@ public:
     node::shape::RoomShortfall lackOf(const node::shape::RoomShortfall& shortfall,
                                       const void* room = nullptr) const;
 
+    /// The free room of `room` (its share's and the pool's), in bytes of each kind, what claims
+    /// hold being held: a tile that lacks more of any kind than it holds finds no room to claim
+    /// (`claim`), whatever its turn.
+    node::shape::RoomShortfall freeFor(const void* room = nullptr) const;
+
+    /// Notes a shortage (`MemoryBudget::noteShortage`) in the first of the meshes, pictures and
+    /// labels whose free room for a tile of `room` lacks what of `shortfall` is of its kind, as a
+    /// claim that finds no room does.
+    void noteShortageOf(const node::shape::RoomShortfall& shortfall, const void* room = nullptr);
+
     /// Whether a claim of the tile of `place` is still held.
     bool isClaimed(const Place& place) const;
 
@@ -155,7 +165,6 @@ private:
     std::shared_ptr<base::concurrency::MemoryBudget::Held> _hold(
         const node::shape::RoomShortfall& bytes, const void* room);
     bool _fits(const node::shape::RoomShortfall& bytes, const void* room) const;
-    void _noteShortageOf(const node::shape::RoomShortfall& bytes, const void* room);
 
     base::concurrency::MemoryBudget& _meshes;
     base::concurrency::MemoryBudget& _pictures;

@@ -25,7 +25,10 @@ bool isEmpty(const PlaceCover& cover) {
 /// A tile whose size is not known costs its place no cover.
 PlaceCover countable(const PlaceCover& cover) {
     const double times = cover.times > 0 ? cover.times : 0;
-    return {.times = times, .lines = std::clamp(cover.lines, 0.0, times), .indices = cover.indices};
+    return {.times = times,
+            .lines = std::clamp(cover.lines, 0.0, times),
+            .indices = cover.indices,
+            .wholeIndices = cover.wholeIndices};
 }
 
 PlaceCover sum(const PlaceCover& a, const PlaceCover& b) {
@@ -407,6 +410,33 @@ bool CoverTable::giveRoomTo(Holder holder, const TileKey& key,
     return false;
 }
 
+bool CoverTable::waitsReadWhole(Holder holder, const TileKey& key) {
+    const auto found = _places.find(key);
+    if (found == _places.end()) {
+        return false;
+    }
+    Place& place = found->second;
+    const auto tile = place.drawn.find(holder);
+    if (tile == place.drawn.end() || tile->second.wholeIndices <= tile->second.indices) {
+        return false;
+    }
+    PlaceCover whole = tile->second;
+    whole.indices = whole.wholeIndices;
+    // Judged as `admit` would judge it, farther tiles over its ground giving it their room, and
+    // all left as it was.
+    const PlaceCover kept = _undraw(place, holder);
+    bool waits = _fit(key, place, whole, /*withExpected=*/false) == Fit::No;
+    if (waits) {
+        std::vector<Displaced> going;
+        waits = !_displaceOverFor(holder, key, place, whole, /*withExpected=*/false, going);
+        for (auto drawn = going.rbegin(); drawn != going.rend(); ++drawn) {
+            _draw(_places.at(drawn->key), drawn->holder, drawn->cover);
+        }
+    }
+    _draw(place, holder, kept);
+    return waits;
+}
+
 void CoverTable::keepLevel(Holder holder, std::optional<int> level) {
     const auto kept = _keptLevels.find(holder);
     if (kept == _keptLevels.end() ? !level : level == kept->second) {
@@ -497,6 +527,32 @@ bool CoverTable::_displaceFartherThan(Holder holder, const TileKey& key, std::ui
     return true;
 }
 
+template <class Visit>
+bool CoverTable::_forEachPlaceBelow(const TileKey& key, Visit&& visit) const {
+    // The places of each deeper level are in order of row, then column: past those of the rows and
+    // columns under the ground of `key`, the walk seeks on rather than stepping through the level.
+    constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
+    for (auto below = _places.upper_bound({key.level, kEnd, kEnd}); below != _places.end();) {
+        const auto [level, row, column] = below->first;
+        const std::int64_t depth = std::int64_t{level} - key.level;
+        const Span rows(key.row, depth);
+        const Span columns(key.column, depth);
+        if (row > rows.last) {
+            below = _places.upper_bound({level, kEnd, kEnd});
+        } else if (row < rows.first || column < columns.first) {
+            below = _places.lower_bound({level, std::max(row, rows.first), columns.first});
+        } else if (column > columns.last) {
+            below = _places.upper_bound({level, row, kEnd});
+        } else {
+            if (!visit(below->first, below->second, depth)) {
+                return false;
+            }
+            ++below;
+        }
+    }
+    return true;
+}
+
 bool CoverTable::_displaceOverFor(Holder holder, const TileKey& key, const Place& place,
                                   const PlaceCover& cover, bool withExpected,
                                   std::vector<Displaced>& needed) {
@@ -519,15 +575,10 @@ bool CoverTable::_displaceOverFor(Holder holder, const TileKey& key, const Place
             add(at, there->second);
         }
     }
-    constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
-    for (auto below = _places.upper_bound({key.level, kEnd, kEnd}); below != _places.end();
-         ++below) {
-        const TileKey& at = below->first;
-        const std::int64_t depth = std::int64_t{at.level} - key.level;
-        if (Span(key.row, depth).contains(at.row) && Span(key.column, depth).contains(at.column)) {
-            add(at, below->second);
-        }
-    }
+    _forEachPlaceBelow(key, [&](const TileKey& at, const Place& there, std::int64_t) {
+        add(at, there);
+        return true;
+    });
     if (over.empty()) {
         return false;
     }
@@ -767,33 +818,26 @@ CoverTable::Fit CoverTable::_fit(const TileKey& key, const Place& place, const P
         return lacks(key, sum(here, above), cover, largestHere);
     }
     // Every place below that draws, with what is drawn above it and the share of this tile's.
-    constexpr std::int32_t kEnd = std::numeric_limits<std::int32_t>::max();
-    for (auto below = _places.upper_bound({key.level, kEnd, kEnd}); below != _places.end();) {
-        const auto [level, row, column] = below->first;
-        const std::int64_t depth = std::int64_t{level} - key.level;
-        const Span rows(key.row, depth);
-        const Span columns(key.column, depth);
-        if (row > rows.last) {
-            below = _places.upper_bound({level, kEnd, kEnd});
-        } else if (row < rows.first || column < columns.first) {
-            below = _places.lower_bound({level, std::max(row, rows.first), columns.first});
-        } else if (column > columns.last) {
-            below = _places.upper_bound({level, row, kEnd});
-        } else {
-            const PlaceCover drawn = below->second.taken(withExpected);
-            if (!isEmpty(drawn)) {
-                isAlone = false;
-                const PlaceCover over = _coveredAbove(below->first, withExpected);
-                const PlaceCover share{.times = cover.times,
-                                       .lines = cover.lines,
-                                       .indices = shareBelow(cover.indices, depth)};
-                const std::uint64_t largest = below->second.largest(withExpected);
-                if (!_isWithin(sum(sum(drawn, over), share), largest)) {
-                    return lacks(below->first, sum(drawn, over), share, largest);
-                }
-            }
-            ++below;
+    std::optional<Fit> refused;
+    _forEachPlaceBelow(key, [&](const TileKey& at, const Place& there, std::int64_t depth) {
+        const PlaceCover drawn = there.taken(withExpected);
+        if (isEmpty(drawn)) {
+            return true;
         }
+        isAlone = false;
+        const PlaceCover over = _coveredAbove(at, withExpected);
+        const PlaceCover share{.times = cover.times,
+                               .lines = cover.lines,
+                               .indices = shareBelow(cover.indices, depth)};
+        const std::uint64_t largest = there.largest(withExpected);
+        if (!_isWithin(sum(sum(drawn, over), share), largest)) {
+            refused = lacks(at, sum(drawn, over), share, largest);
+            return false;
+        }
+        return true;
+    });
+    if (refused) {
+        return *refused;
     }
     if (isAlone) {
         return Fit::Yes;

@@ -74,10 +74,13 @@ inline constexpr double kMaxViewLineCover = 12;
 /// 1.6 s while it zoomed. One tile alone may be dense, and honestly so, as its own bounds allow: a
 /// downtown of 4,400 buildings a square kilometre draws 186,000 indices in one tile of buildings at
 /// level 15; what stacks is the other layers' tiles over it. Twice what the local service's town
-/// needs, rounded up: its base, footprint and building tiles draw 34,095 indices at one place at
-/// most together (at level 15, nine tiles a side round its middle). Like the cover, it does not
-/// grow with the screen: Astana's densest place draws 30,059 indices at 1920 by 1080 tilted 45
-/// degrees and 30,282 at 3840 by 2160 tilted 60, the town's 29,982 there.
+/// draws at one place with its largest tile counted too, rounded up: its base, footprint and
+/// building tiles draw 34,095 indices at one place at most together (at level 15, nine tiles a
+/// side round its middle), so that what the bound counts, the tiles beside the largest, has more
+/// room still: no honest place draws more than 1,338 indices beside its largest tile. Like the
+/// cover, it does not grow with the screen: Astana's densest place draws 30,059 indices together
+/// at 1920 by 1080 tilted 45 degrees and 30,282 at 3840 by 2160 tilted 60, the town's 29,982
+/// there.
 inline constexpr std::uint64_t kMaxViewIndices = 70000;
 
 /// How many indices the meshes of all the layers of one view may draw together, over all its
@@ -244,6 +247,13 @@ public:
     /// than another takes none of its room.
     bool giveRoomTo(Holder holder, const TileKey& key, const node::shape::RoomShortfall& lack);
 
+    /// Whether the tile of `holder` drawn at `key`, whose meshes were left out for want of room,
+    /// all or some, would wait at its place for the bounds of the cover were it read whole, its
+    /// meshes of `PlaceCover::wholeIndices` all kept, as `admit` would judge it then: so the room
+    /// that it lacks would draw nothing more of it. False for a tile that is not drawn there or
+    /// holds all its meshes.
+    bool waitsReadWhole(Holder holder, const TileKey& key);
+
     /// Why a tile waits, as its last `admit` or `claim` found.
     enum class Wait {
         None,   ///< It does not wait.
@@ -360,6 +370,15 @@ private:
     /// What the places above `key` draw over it, each its cover whole and its indices by the share
     /// of its ground that `key` is; with what they expect if `withExpected`.
     node::shape::PlaceCover _coveredAbove(const TileKey& key, bool withExpected) const;
+
+    /// Calls `visit` with each place below `key` that lies on its ground, the deeper level's
+    /// places of the same ground after the shallower's, each with its key, its place and how many
+    /// levels deeper it is, until `visit` returns false: whether it never did. The places of the
+    /// view that lie elsewhere are not stepped through: where thousands of tiles wait at the
+    /// horizon, each looked at in every frame, stepping through every deeper place for each took
+    /// most of the frame.
+    template <class Visit>
+    bool _forEachPlaceBelow(const TileKey& key, Visit&& visit) const;
 
     /// Whether `cover` more at `key` fits there, at every place below it that draws, and in the
     /// frame; with what is expected counted if `withExpected`.

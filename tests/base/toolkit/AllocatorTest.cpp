@@ -63,18 +63,25 @@ TEST_F(Allocator, ABlockFromTheBoundUpHasAMappingOfItsOwn) {
     std::free(small);
 }
 
-// Alone in its process, as ctest runs it, this is the first to set the bounds; after the fixture's
-// tests it asks nothing that they have not.
+// The bounds must be set by the first call in the process, so this runs in a process of its own:
+// the other tests here set them first and leave their own blocks in the heaps.
 TEST(HeapBounds, HoldFromTheFirstCallThoughTheHeapGrewBeforeIt) {
-    // Before the bounds are set, the free of a large mapping raises glibc's own to its size, so
-    // that a block half as large then comes from the heap and leaves its top that large.
-    std::free(Taken(16 << 20));
-    std::free(Taken(8 << 20));
-    KeepHeapsNearWhatTheyHold();
-    const std::size_t mapped = mallinfo2().hblks;
-    void* large = Taken(kOwnMappingBytes);
-    EXPECT_EQ(mallinfo2().hblks, mapped + 1);
-    std::free(large);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Before the bounds are set, the free of a large mapping raises glibc's own to its
+            // size, so that a block half as large then comes from the heap and leaves its top
+            // that large.
+            std::free(Taken(16 << 20));
+            std::free(Taken(8 << 20));
+            KeepHeapsNearWhatTheyHold();
+            const std::size_t mapped = mallinfo2().hblks;
+            void* large = Taken(kOwnMappingBytes);
+            const bool ownMapping = mallinfo2().hblks == mapped + 1;
+            std::free(large);
+            std::exit(ownMapping ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Allocator, AHeapGivesBackTheFreeRoomAtItsTop) {

@@ -873,5 +873,37 @@ TEST_F(Cover, ANearTileThatLacksRoomHasTilesThatWaitAtTheirPlacesLetItGoBeforeDr
     EXPECT_EQ(first.given, (std::vector<TileKey>{at(0)}));
 }
 
+// A tile read while the meshes of the process were full draws the meshes that found room, and its
+// layer asks for it again to draw the rest. Where its place would not take them all, it would then
+// wait there, and the room that it lacks would draw nothing more of it.
+TEST_F(Cover, ATileDrawnWithoutSomeOfItsMeshesSaysWhetherItWouldWaitAtItsPlaceReadWhole) {
+    constexpr TileKey kAbove{15, 0, 1};  // Over kPlace and kOther, at a place not shown.
+    table.showPlaces({{kPlace, 1.0}, {kOther, 1.0}});
+    constexpr std::uint64_t kDense = 2 * kMaxViewIndices;
+    const PlaceCover bare{.times = 1 * kTwelfth, .wholeIndices = kMaxViewIndices + 1};
+    ASSERT_TRUE(table.admit(&a, kPlace, {.times = 1 * kTwelfth, .indices = kDense}));
+    ASSERT_TRUE(table.admit(&b, kPlace, bare)) << "none of its meshes kept";
+    ASSERT_TRUE(
+        table.admit(&c, kPlace, {.times = 1 * kTwelfth, .indices = 100, .wholeIndices = 900}));
+    EXPECT_TRUE(table.waitsReadWhole(&b, kPlace)) << "70,001 beside the dense tile";
+    EXPECT_FALSE(table.waitsReadWhole(&c, kPlace)) << "1,000 beside it";
+    EXPECT_FALSE(table.waitsReadWhole(&a, kPlace)) << "it holds all its meshes";
+    EXPECT_FALSE(table.waitsReadWhole(&d, kPlace)) << "it is not drawn there";
+    ASSERT_TRUE(table.admit(&b, kOther, bare));
+    EXPECT_FALSE(table.waitsReadWhole(&b, kOther)) << "alone at its place, a tile is drawn";
+    EXPECT_EQ(table.coveredAt(kPlace).indices, kDense + 100) << "asking changes nothing";
+    EXPECT_EQ(table.countedIndices(), 100u);
+
+    table.leave(&a, kPlace);
+    EXPECT_FALSE(table.waitsReadWhole(&b, kPlace)) << "the largest there now, it takes no room";
+
+    // A stand-in over its ground would give it the room that it lacks there, and stays drawn.
+    ASSERT_TRUE(table.admit(&d, kAbove, {.times = 1 * kTwelfth, .indices = 4 * kMaxViewIndices}));
+    EXPECT_FALSE(table.waitsReadWhole(&b, kPlace));
+    EXPECT_TRUE(table.takeDisplaced(&d).empty());
+    EXPECT_EQ(table.coveredAt(kAbove).indices, 4 * kMaxViewIndices);
+    EXPECT_EQ(table.coveredAt(kPlace).indices, kMaxViewIndices + 100);
+}
+
 }  // namespace
 }  // namespace orvex::scene::terrain

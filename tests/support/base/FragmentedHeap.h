@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,12 @@ public:
         }
     }
     FragmentedHeap(const FragmentedHeap&) = delete;
+
+    /// Whether what the process holds resident has fallen from `before` by half the room between
+    /// the blocks, as it does once that room has gone back.
+    static bool wentBackSince(std::uint64_t before) {
+        return before - std::min(before, residentBytes()) >= kFreeBytes / 2;
+    }
     FragmentedHeap& operator=(const FragmentedHeap&) = delete;
 
 private:

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "image/ImageData.h"
 
@@ -24,10 +26,24 @@ public:
         return server._display;
     }
 
+    // Xvfb can miss a SIGTERM that comes just as it goes to wait, and then sleeps until its next
+    // timer, ten minutes on: it is asked again until it has gone, and killed after a while. A
+    // server killed leaves its lock and socket behind, so those go too.
     ~XServer() {
-        if (_process > 0) {
+        if (_process <= 0) {
+            return;
+        }
+        for (int asked = 0; ::waitpid(_process, nullptr, WNOHANG) == 0; ++asked) {
+            if (asked == kTimesAsked) {
+                ::kill(_process, SIGKILL);
+                ::waitpid(_process, nullptr, 0);
+                const std::string number = _display.substr(1);
+                ::unlink(("/tmp/.X" + number + "-lock").c_str());
+                ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+                return;
+            }
             ::kill(_process, SIGTERM);
-            ::waitpid(_process, nullptr, 0);
+            std::this_thread::sleep_for(kBetweenAsks);
         }
     }
 
@@ -61,6 +77,9 @@ private:
         }
         _display = ":" + number;
     }
+
+    static constexpr int kTimesAsked = 250;
+    static constexpr auto kBetweenAsks = std::chrono::milliseconds(20);
 
     pid_t _process = -1;
     std::string _display;

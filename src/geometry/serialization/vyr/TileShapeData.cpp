@@ -142,6 +142,7 @@ void holdWithPoints(BufferSet& buffers, base::concurrency::MemoryBudget::Share r
 void TileShapeData::reserveMeshes() {
     graphics::buffer::MeshReservation meshes(_meshShares);
     _keptIndices = 0;
+    _wholeIndices = 0;
     _meshHeld = 0;
     // A mesh and its pickable parts find room together or are left out together.
     _reserveMeshes([&](BufferSet& buffers, BufferSet* more) {
@@ -150,6 +151,7 @@ void TileShapeData::reserveMeshes() {
         auto kept = meshes.reserve(
             bytesOf(buffers) + picking.own + (more ? bytesOf(*more) + morePicking.own : 0),
             picking.kept + morePicking.kept);
+        _wholeIndices += buffers.indexCount + (more ? more->indexCount : 0);
         if (!kept) {
             return false;
         }
@@ -235,7 +237,10 @@ std::shared_ptr<scene::IShape> TileShapeData::toShape(scene::ISceneManager* scen
     shape->setHeld({.meshBytes = _meshHeld + buffersHeld,
                     .pictureBytes = _getPictureHeld(),
                     .labelBytes = labelsHeld});
-    shape->setCover({.times = cover, .lines = lineCover, .indices = _keptIndices});
+    shape->setCover({.times = cover,
+                     .lines = lineCover,
+                     .indices = _keptIndices,
+                     .wholeIndices = _wholeIndices});
     return shape;
 }
 

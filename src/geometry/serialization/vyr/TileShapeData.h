@@ -135,6 +135,8 @@ private:
     std::uint64_t _labelsAsked = 0;
     bool _labelsLeftOut = false;
     std::uint64_t _keptIndices = 0;
+    /// The indices of all the meshes, those left out too.
+    std::uint64_t _wholeIndices = 0;
 };
 
 /// Flat lines and polygons.

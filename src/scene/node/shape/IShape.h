@@ -36,11 +36,16 @@ struct RoomShortfall {
 
 /// What a tile draws over its place in every frame: how many times over its lines and fills
 /// cover it together, seen from above, how many of those times its lines alone, and the indices of
-/// its meshes. All are 0 for a shape that is not a tile's.
+/// its meshes. The covers are those of all its lines and fills, where some of its meshes were left
+/// out for want of room too, as it is read again to draw them; the indices are those of the meshes
+/// that it holds. All are 0 for a shape that is not a tile's.
 struct PlaceCover {
     double times = 0;
     double lines = 0;
     std::uint64_t indices = 0;
+    /// The indices of all its meshes, those left out for want of room too: what it would draw read
+    /// whole. None said (0): as many as it draws.
+    std::uint64_t wholeIndices = 0;
 };
 
 /// What a layer holds under a key: a node that places meshes. A worker may build one; once a

@@ -645,6 +645,8 @@ TEST_F(TileReaders, OnlyTheMeshesOfATilePastWhatTheMeshesOfTheProcessMayTakeAreL
     EXPECT_EQ(part->getCover().times, wholeCover.times);
     EXPECT_GT(part->getCover().indices, 0u);
     EXPECT_LT(part->getCover().indices, wholeCover.indices) << "what is left out draws nothing";
+    EXPECT_EQ(part->getCover().wholeIndices, wholeCover.indices) << "what it would draw whole";
+    EXPECT_EQ(wholeCover.wholeIndices, wholeCover.indices);
 
     // With room again, the tile is whole.
     EXPECT_EQ(std::ranges::count(meshNamesOf(*meshesOf()), "shapes"), roads);

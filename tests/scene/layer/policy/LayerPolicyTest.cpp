@@ -263,6 +263,37 @@ TEST_P(LoadingPolicy, ATileThatLackedRoomIsAskedForAgainOnceRoomComesBackWhileTh
     EXPECT_EQ(tiles.content().requests().size(), requestCount + 1);
 }
 
+TEST_P(LoadingPolicy, TilesThatLackMoreThanIsFreeAreLookedForOnceRoomComesBackOrToKeepTurns) {
+    test::ManualClock clock;  // Stands, but where the test moves it.
+    goTo(13);
+    FedLayer tiles = add(GetParam().make({}));
+    auto others = leaveFree(kLacked - 1);
+    const TileKeys asked = tiles.pending();
+    ASSERT_GE(asked.size(), 4u);
+    for (const TileKey& key : asked) {
+        tiles.deliver(key, {.meshBytes = kLacked});
+    }
+    _map.draw();
+    // Each claim that finds no room notes a shortage.
+    const auto shortagesIn = [&](int frames) {
+        const std::uint64_t before = meshes().shortages();
+        for (int frame = 0; frame < frames; ++frame) {
+            _map.draw();
+        }
+        return meshes().shortages() - before;
+    };
+    EXPECT_LT(shortagesIn(10), asked.size() * 10) << "each was claimed in every frame";
+    EXPECT_GT(shortagesIn(1), 0u) << "the memory caches give back while they lack room";
+
+    clock.advance(Layer<ILayer>::kLookedForWhileShort);
+    EXPECT_GE(shortagesIn(1), asked.size()) << "each is claimed before its turn lapses";
+
+    others.reset();
+    _map.draw();
+    _map.draw();
+    EXPECT_EQ(tiles.pending(), asked) << "all are asked for once the room is back";
+}
+
 TEST_P(LoadingPolicy, ATileAskedForAgainIsReadInTheRoomThatItClaimedWhichNoOtherTileTakes) {
     using base::concurrency::MemoryBudget;
     goTo(13);
@@ -681,6 +712,22 @@ TEST_P(CoverPolicy, ANearTileThatLacksRoomAndWaitsAtItsPlaceTakesNoneOfAFartherT
               terrain::CoverTable::Wait::Place);
     EXPECT_THAT(first.held(), Contains(farthest));
     EXPECT_THAT(first.drawn(), Contains(farthest));
+    EXPECT_EQ(first.content().requests().size(), asked);
+
+    // Nor one drawn there without most of its meshes, which read whole would draw past what the
+    // place may draw beside its dense tile, and would wait there.
+    FedLayer dense = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("dense"));
+    FedLayer part = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("part"));
+    ASSERT_THAT(dense.pending(), Contains(nearest));
+    ASSERT_THAT(part.pending(), Contains(nearest));
+    dense.deliver(nearest, {}, {.times = 1, .indices = 2 * terrain::kMaxViewIndices});
+    part.deliver(nearest, {.meshBytes = kLacked},
+                 {.times = 1, .indices = 6, .wholeIndices = terrain::kMaxViewIndices});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_THAT(part.drawn(), Contains(nearest));
+    EXPECT_THAT(first.held(), Contains(farthest));
     EXPECT_EQ(first.content().requests().size(), asked);
 
     // One that is drawn there takes it.
