@@ -257,7 +257,8 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
         const terrain::CoverTable& cover = _terrain->getCover();
         rank = {.view = &cover, .distance = cover.distanceOf(key, this), .room = cover.getRoom()};
     }
-    if (isNew) {
+    // A tile that memory was too short to give its place as it came has it made now.
+    if (!tile.place) {
         tile.place = claims.wait(shortfall, rank);
     }
     const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(tile.place, shortfall, rank);
