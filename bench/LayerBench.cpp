@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "scene/node/shape/IShape.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 #include "support/base/LogCapture.h"
+#include "support/map/BarePolicy.h"
 #include "support/map/FedLayer.h"
 #include "support/map/PickableShapes.h"
 
@@ -134,10 +136,44 @@ void lookForRoomOfWaitingTiles(benchmark::State& state) {
     state.counters["claimed a frame"] = static_cast<double>(claimed);
 }
 
+/// Keeps what its layer holds and asks for none of it again.
+class AsksForNoneAgain final : public test::BarePolicy {
+public:
+    bool asksAgainFor(const TileKey&) const override { return false; }
+};
+
+/// One look of a layer for the room of its tiles that lack it, as it makes at each update of the
+/// tile system and each extraction: the layer holds the given number of tiles, one in ten of which
+/// lack room, and its policy asks for none of them again, so that what is measured is how the
+/// look finds them.
+void findTilesThatLackRoom(benchmark::State& state) {
+    const test::LogCapture quiet;
+    test::MapView map;
+    const std::shared_ptr<ILayer> layer = LayerFactory::CreateLayer("held");
+    map.scene().addLayer(layer, false);
+    layer->setLayerPolicy(std::make_shared<AsksForNoneAgain>());
+    layer->setVisible(true);
+    layer->setEnable(true);
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto shape = ShapeFactory::CreateShape();
+        if (i % 10 == 0) {
+            shape->setShortfall({.meshBytes = 1'000});
+        }
+        layer->addShape({17, i / 1000, i % 1000}, shape);
+    }
+    const auto collector = layer->getShapeCollector();
+    for (auto _ : state) {
+        layer->extractVisibleShape(collector);
+    }
+    state.counters["tiles"] = static_cast<double>(layer->getContentTiles().size());
+}
+
 BENCHMARK(extractVectorTiles)->Arg(60)->Unit(benchmark::kMicrosecond);
 BENCHMARK(findTileFamily)->Arg(8)->Arg(256);
 BENCHMARK(drawZoneTiles)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(lookForRoomOfWaitingTiles)->Arg(1000)->Arg(24000)->Unit(benchmark::kMillisecond);
+BENCHMARK(findTilesThatLackRoom)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvex::scene

@@ -125,9 +125,23 @@ constexpr int kHonestLevel = 17;
 constexpr std::chrono::seconds kFadesEnd{1};
 /// The most frames drawn for that, as the clock stands while anything loads.
 constexpr int kMostFramesToFade = 200;
-/// Past this much resident memory a run stops moving and waiting, so that a structure that the
-/// map does not bound leaves the machine room; the run then reports that it passed it.
+/// Past this much resident memory beside what the pictures hold within their budget, a run stops
+/// moving and waiting, so that a structure that the map does not bound leaves the machine room;
+/// the run then reports that it passed it. It holds the honest map at the largest screen (its
+/// twins peak at 1,345 to 1,704 MB there) beside a budget that has a most filled to it, 1 GiB for
+/// the meshes or the labels.
 constexpr double kResidentCeilingMB = 4096;
+
+/// The resident past which a run stops: `kResidentCeilingMB` beside what the pictures hold, up to
+/// what their budget may hold now at the places that the views show, as the engine sizes it. Their
+/// budget has no most, so that the raster layer's pictures at their largest side fill 4,168 MiB of
+/// a view of 7680 by 4320 tilted 54 degrees, which a fixed ceiling would stop short of; pictures
+/// held past their budget, or anything else that grows, still pass it.
+double residentCeilingMB() {
+    const auto& pictures = image::PictureMemory::process();
+    return kResidentCeilingMB +
+           static_cast<double>(std::min(pictures.held(), pictures.budget())) / (1 << 20);
+}
 
 std::string base64(const std::string& bytes) {
     static constexpr char kDigits[] =
@@ -642,7 +656,7 @@ struct Sweep {
             town.engine.frame(idle ? test::kFrameTime : std::chrono::milliseconds(0));
         });
         heldPeaks.note();
-        isOverCeiling = isOverCeiling || bench::residentMegabytes() > kResidentCeilingMB;
+        isOverCeiling = isOverCeiling || bench::residentMegabytes() > residentCeilingMB();
         ++frames;
     }
 

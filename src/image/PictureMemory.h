@@ -22,12 +22,16 @@ public:
 
     /// What the pictures of the process may take for each place that its views show, where that
     /// comes to more than `kBudget` (`showPlaces`): twice what a raster layer of 512 by 512 tiles
-    /// holds a place while it zooms, a tile of each of two levels (1 MiB each in RGBA). A view of
-    /// vector tiles holds far less: at 3840 by 2160 beside a panorama, zooming, the panorama's
-    /// 25 MB over 42 places of the map (0.6 MB a place). It has no most, unlike the meshes and the
-    /// labels: a raster layer's tile at a far place of a tilted view is as large as one at a near
-    /// place, whatever its share of the screen, so the far places of a large tilted screen bring
-    /// the room of what they hold.
+    /// holds a place while it zooms, a tile of each of two levels, 1 MiB each where the layer keeps
+    /// its pictures in RGBA as they come, as one of normal maps does (one of pictures packs them
+    /// to 2 bytes a pixel at most, 512 KiB a tile). A view of vector tiles holds far less: at 3840
+    /// by 2160 beside a panorama, zooming, the panorama's 25 MB over 42 places of the map (0.6 MB a
+    /// place). It has no most, unlike the meshes and the labels: a raster layer's tile at a far
+    /// place of a tilted view is as large as one at a near place, whatever its share of the
+    /// screen, so the far places of a large tilted screen bring the room of what they hold. A view
+    /// of 7680 by 4320 pixels tilted 54 degrees shows 1,042 places of 512, for 4,168 MiB, half of
+    /// it the view's share; pictures of the largest side that a raster tile may have, packed to
+    /// 4.5 MiB each, fill that at 926 of its places.
     static constexpr std::uint64_t kBytesPerPlace = std::uint64_t{4} << 20;
 
     /// The side, in pixels, of the places that `kBytesPerPlace` is for: the bundle's terrains ask

@@ -71,7 +71,17 @@ void Layer<I>::_putShape(const TileKey& key, const std::shared_ptr<IShape>& shap
     // The arguments may refer to the very entry that is replaced.
     ContentTiles::value_type tile(key, shape);
     removeShape(tile.first);
+    if (tile.second) {
+        _noteHeld(tile.first, *tile.second);
+    }
     _contentTiles.insert(std::move(tile));
+}
+
+template <class I>
+void Layer<I>::_noteHeld(const TileKey& key, const IShape& shape) {
+    if (!shape.getShortfall().isWhole()) {
+        _lacking.insert(key);
+    }
 }
 
 template <class I>
@@ -131,12 +141,18 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     // A tile kept on show only until what replaces it comes is not asked for again: it neither
     // waits for its turn nor has others let go for it. Where the view zooms through levels that
     // lack room, those are most of what the layer holds.
+    // They come in the order of their keys, as the tiles that the layer holds do.
     std::vector<std::pair<TileKey, node::shape::RoomShortfall>> lacking;
-    for (const auto& [key, shape] : _contentTiles) {
-        if (const node::shape::RoomShortfall& shortfall = shape->getShortfall();
-            !shortfall.isWhole() && _policy->asksAgainFor(key)) {
-            lacking.emplace_back(key, shortfall);
+    for (auto key = _lacking.begin(); key != _lacking.end();) {
+        const auto tile = _contentTiles.find(*key);
+        if (tile == _contentTiles.end() || tile->second->getShortfall().isWhole()) {
+            key = _lacking.erase(key);
+            continue;
         }
+        if (_policy->asksAgainFor(*key)) {
+            lacking.emplace_back(*key, tile->second->getShortfall());
+        }
+        ++key;
     }
     // A tile let go for a nearer one that its policy asked for meanwhile waits no more.
     std::erase_if(_letGo, [&](const auto& entry) { return _contentTiles.contains(entry.first); });
@@ -257,7 +273,8 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
         const terrain::CoverTable& cover = _terrain->getCover();
         rank = {.view = &cover, .distance = cover.distanceOf(key, this), .room = cover.getRoom()};
     }
-    if (isNew) {
+    // A tile that memory was too short to give its place as it came has it made now.
+    if (!tile.place) {
         tile.place = claims.wait(shortfall, rank);
     }
     const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(tile.place, shortfall, rank);

@@ -119,6 +119,10 @@ protected:
     ITileSystem* _findTileSystem() const;
     /// What `addShape` does, but a failure is let through; what `key` held is gone by then.
     void _putShape(const TileKey& key, const std::shared_ptr<IShape>& shape);
+    /// Notes that the layer is to hold `shape` at `key`, before it does: every way in which a
+    /// layer comes to hold a tile notes it first. A tile that lacks room is looked for among those
+    /// noted that lacked it (`_lacking`), not among every tile that the layer holds.
+    void _noteHeld(const TileKey& key, const IShape& shape);
 
     /// What the layer judges once as it looks for the room of the tiles that lack it.
     struct RoomLook {
@@ -224,6 +228,11 @@ private:
     };
     /// Each held tile that lacks room.
     std::map<TileKey, WaitingForRoom> _waitingForRoom;
+    /// The keys of the tiles that lacked room as the layer came to hold them (`_noteHeld`): every
+    /// held tile that lacks room is among them, and those that the layer no longer holds, or holds
+    /// whole now, are dropped as it looks. Where the layers hold tens of thousands of tiles and a
+    /// few thousand lack room, walking all that they held twice a frame took much of the frame.
+    std::set<TileKey> _lacking;
     /// The tiles that could not be added, to be asked for again.
     std::set<TileKey> _leftOut;
     /// Whether a tile could not be added, nor its key kept in `_leftOut`, for want of memory: then

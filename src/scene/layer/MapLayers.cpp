@@ -30,6 +30,9 @@ WtmTerrain2dLayer::WtmTerrain2dLayer() {
 void WtmTerrain2dLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
     try {
         const std::shared_ptr<IShape> tile = orEmptyShape(shape);
+        if (!_contentTiles.contains(key)) {
+            _noteHeld(key, *tile);
+        }
         const bool isAdded = _contentTiles.try_emplace(key, tile).second;
         try {
             if (const ITileSystem* tileSystem = _findTileSystem()) {

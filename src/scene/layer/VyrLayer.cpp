@@ -66,9 +66,11 @@ VyrLayer::~VyrLayer() {
 void VyrLayer::addShape(const TileKey& key, const std::shared_ptr<IShape>& shape) {
     bool isAdded = false;
     try {
-        if (!_contentTiles.try_emplace(key, shape).second) {
+        if (_contentTiles.contains(key)) {
             return;
         }
+        _noteHeld(key, *shape);
+        _contentTiles.emplace(key, shape);
         isAdded = true;
         _askingLater.erase(key);  // Its turn at its place is kept.
         if (_claimedCover.erase(key) > 0) {

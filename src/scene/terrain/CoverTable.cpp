@@ -120,10 +120,9 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         return true;
     }
     const auto now = base::toolkit::Clock::SteadyNow();
-    auto waiter = std::ranges::find_if(
-        place.waiting, [holder](const auto& entry) { return entry.second.holder == holder; });
+    auto waiter = place.waiterOf(holder);
     if (waiter == place.waiting.end()) {
-        waiter = place.waiting.emplace(_nextTicket++, Waiter{holder, cover, now}).first;
+        waiter = place.addWaiter(_nextTicket++, Waiter{holder, cover, now});
         ++_waiters;
     }
     const std::uint64_t ticket = waiter->first;
@@ -196,7 +195,7 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
         self.why = {.wait = Wait::Turn};
         return false;
     }
-    place.waiting.erase(waiter);
+    place.eraseWaiter(waiter);
     --_waiters;
     if (isExpected) {
         settle(false);
@@ -210,6 +209,35 @@ bool CoverTable::_take(Holder holder, const TileKey& key, const PlaceCover& meas
     _draw(place, holder, cover);
     settle(true);
     return true;
+}
+
+auto CoverTable::Place::waiterOf(Holder holder) -> std::map<std::uint64_t, Waiter>::iterator {
+    const auto waiter = waiterByHolder.find(holder);
+    return waiter != waiterByHolder.end() ? waiter->second : waiting.end();
+}
+
+auto CoverTable::Place::waiterOf(Holder holder) const
+    -> std::map<std::uint64_t, Waiter>::const_iterator {
+    const auto waiter = waiterByHolder.find(holder);
+    return waiter != waiterByHolder.end() ? waiter->second : waiting.end();
+}
+
+auto CoverTable::Place::addWaiter(std::uint64_t ticket, const Waiter& waiter)
+    -> std::map<std::uint64_t, Waiter>::iterator {
+    const auto added = waiting.emplace(ticket, waiter).first;
+    try {
+        waiterByHolder.emplace(waiter.holder, added);
+    } catch (...) {
+        waiting.erase(added);
+        throw;
+    }
+    return added;
+}
+
+auto CoverTable::Place::eraseWaiter(std::map<std::uint64_t, Waiter>::iterator waiter)
+    -> std::map<std::uint64_t, Waiter>::iterator {
+    waiterByHolder.erase(waiter->second.holder);
+    return waiting.erase(waiter);
 }
 
 std::uint64_t CoverTable::Place::largest(bool withExpected) const {
@@ -366,10 +394,7 @@ bool CoverTable::giveRoomTo(Holder holder, const TileKey& key,
             if (const double away = _distanceOf(at, other); helps && away > distance) {
                 const auto place = _places.find(at);
                 const bool waits =
-                    place != _places.end() &&
-                    std::ranges::any_of(place->second.waiting, [&](const auto& waiter) {
-                        return waiter.second.holder == other;
-                    });
+                    place != _places.end() && place->second.waiterByHolder.contains(other);
                 farther.push_back({away, at, room, held, waits});
             }
         });
@@ -628,7 +653,7 @@ void CoverTable::_makeWait(const std::vector<Displaced>& going, bool forFrame) {
                           .largest = lack.largest};
         }
         const std::uint64_t ticket = _nextTicket++;
-        place.waiting.emplace(ticket, waiter);
+        place.addWaiter(ticket, waiter);
         ++_waiters;
         if (forFrame) {
             _waitingForFrame.emplace(ticket, drawn.key);
@@ -667,12 +692,8 @@ CoverTable::Waiting CoverTable::waitingOf(Holder holder, const TileKey& key) con
     if (place == _places.end()) {
         return {};
     }
-    for (const auto& [ticket, waiter] : place->second.waiting) {
-        if (waiter.holder == holder) {
-            return waiter.why;
-        }
-    }
-    return {};
+    const auto waiter = place->second.waiterOf(holder);
+    return waiter != place->second.waiting.end() ? waiter->second.why : Waiting{};
 }
 
 void CoverTable::leave(Holder holder, const TileKey& key) {
@@ -694,14 +715,10 @@ void CoverTable::leave(Holder holder, const TileKey& key) {
             _displaced.erase(displaced);
         }
     }
-    for (auto waiter = at.waiting.begin(); waiter != at.waiting.end();) {
-        if (waiter->second.holder == holder) {
-            _forgetFrameWaiter(waiter->first, waiter->second);
-            waiter = at.waiting.erase(waiter);
-            --_waiters;
-        } else {
-            ++waiter;
-        }
+    if (const auto waiter = at.waiterOf(holder); waiter != at.waiting.end()) {
+        _forgetFrameWaiter(waiter->first, waiter->second);
+        at.eraseWaiter(waiter);
+        --_waiters;
     }
     _eraseIfEmpty(place);
 }
@@ -728,10 +745,11 @@ void CoverTable::_eraseIfEmpty(std::map<TileKey, Place>::iterator place) {
 
 bool CoverTable::waitsForFrame(Holder holder, const TileKey& key) const {
     const auto place = _places.find(key);
-    return place != _places.end() &&
-           std::ranges::any_of(place->second.waiting, [holder](const auto& entry) {
-               return entry.second.holder == holder && entry.second.forFrame;
-           });
+    if (place == _places.end()) {
+        return false;
+    }
+    const auto waiter = place->second.waiterOf(holder);
+    return waiter != place->second.waiting.end() && waiter->second.forFrame;
 }
 
 bool CoverTable::_isFrameRoomDueEarlier(Holder holder, std::uint64_t ticket, const TileKey& key,

@@ -346,12 +346,25 @@ private:
         node::shape::PlaceCover covered;
         std::map<Holder, node::shape::PlaceCover> drawn;
         std::map<std::uint64_t, Waiter> waiting;  // By ticket, which is the order of waiting.
+        /// Each holder's waiter in `waiting`, of which a holder has one at most: a layer's look at
+        /// its tile finds it by its holder, where stepping through every layer's waiter at each
+        /// place of the horizon, in every frame, took much of the frame.
+        std::unordered_map<Holder, std::map<std::uint64_t, Waiter>::iterator> waiterByHolder;
         /// What the tiles asked for and not yet come are expected to draw.
         node::shape::PlaceCover expected;
         std::map<Holder, node::shape::PlaceCover> expecting;
 
         /// The indices of the largest tile drawn there, or expected too if `withExpected`.
         std::uint64_t largest(bool withExpected = false) const;
+
+        /// The waiter of `holder`, or `waiting.end()`.
+        std::map<std::uint64_t, Waiter>::iterator waiterOf(Holder holder);
+        std::map<std::uint64_t, Waiter>::const_iterator waiterOf(Holder holder) const;
+        /// Puts `waiter` in `waiting` under `ticket`, or takes it out, and in `waiterByHolder`.
+        std::map<std::uint64_t, Waiter>::iterator addWaiter(std::uint64_t ticket,
+                                                            const Waiter& waiter);
+        std::map<std::uint64_t, Waiter>::iterator eraseWaiter(
+            std::map<std::uint64_t, Waiter>::iterator waiter);
 
         /// What is drawn, and what is expected too if `withExpected`.
         node::shape::PlaceCover taken(bool withExpected) const {

@@ -21,6 +21,7 @@
 #include "support/base/FailingAllocation.h"
 #include "support/base/LogCapture.h"
 #include "support/base/ManualClock.h"
+#include "support/map/BarePolicy.h"
 #include "support/map/FedLayer.h"
 #include "support/map/PickableShapes.h"
 #include "support/math/Matchers.h"
@@ -253,20 +254,26 @@ TEST_F(Layers, AModelLayerAnnouncesItsTilesAndRaisesTheirBounds) {
     EXPECT_EQ(_map.tileSystem().findNode(kRoot)->getBound()->getMax().z, 80);
 }
 
-TEST_F(Layers, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutOfAnyKindOfLayer) {
-    _map.draw();
-    const struct {
-        const char* kind;
-        std::shared_ptr<ILayer> layer;
-    } cases[] = {
+/// A layer of each kind that the map layers' factories make, of tiles that are not vector tiles,
+/// each named by its kind.
+struct LayerOfKind {
+    const char* kind;
+    std::shared_ptr<ILayer> layer;
+};
+std::vector<LayerOfKind> layersOfEveryKind(test::MapView& map) {
+    return {
         {"plain", LayerFactory::CreateLayer("plain")},
         {"ordered", LayerFactory::CreateOrderedLayer("ordered")},
-        {"labels", LayerFactory::CreateLabelLayer(_map.view(), "labels")},
+        {"labels", LayerFactory::CreateLabelLayer(map.view(), "labels")},
         {"raster", MapLayerFactory::CreateWtmTerrain2dLayer("raster")},
         {"models", MapLayerFactory::CreateQsmLayer("models")},
     };
+}
+
+TEST_F(Layers, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutOfAnyKindOfLayer) {
+    _map.draw();
     test::LogCapture log;
-    for (const auto& [kind, layer] : cases) {
+    for (const auto& [kind, layer] : layersOfEveryKind(_map)) {
         add(layer)->setEnable(true);
         const TileKey held{1, 0, 0};
         layer->addShape(held, makeTile({"mesh"}));
@@ -291,6 +298,51 @@ TEST_F(Layers, ATileThatMemoryRunsOutForWhileItIsAddedIsLeftOutOfAnyKindOfLayer)
             }
             layer->removeShape(kRoot);
         }
+    }
+}
+
+/// Records the tiles that its layer has it ask for again.
+class AskingAgain final : public test::BarePolicy {
+public:
+    bool onRoomForShape(const TileKey& key, const std::shared_ptr<policy::RoomClaim>&) override {
+        asked.push_back(key);
+        return false;
+    }
+
+    std::vector<TileKey> asked;
+};
+
+TEST_F(Layers, ATileThatLackedRoomAsAnyKindOfLayerCameToHoldItIsAskedForAgainOnceRoomIsFree) {
+    _map.draw();
+    // An ordered layer does not look for the room of its tiles; a label layer looks as the label
+    // manager gathers its labels.
+    std::vector<LayerOfKind> cases = layersOfEveryKind(_map);
+    std::erase_if(cases, [](const LayerOfKind& layer) {
+        return std::string_view(layer.kind) == "ordered" ||
+               std::string_view(layer.kind) == "labels";
+    });
+    cases.push_back({"vector", LayerFactory::CreateVyrLayer("vector")});
+    const TileKey lacking{1, 0, 1};
+    for (const auto& [kind, layer] : cases) {
+        const auto asking = std::make_shared<AskingAgain>();
+        add(layer)->setLayerPolicy(asking);
+        layer->setVisible(true);
+        layer->setEnable(true);
+        layer->addShape(kRoot, makeTile({"mesh"}));
+        // One that came whole, and one that lacked room in place of a whole one.
+        const auto tile = makeTile({"mesh"});
+        layer->addShape(lacking, makeTile({"mesh"}));
+        layer->removeShape(lacking);
+        tile->setShortfall({.meshBytes = 1});
+        layer->addShape(lacking, tile);
+        _map.draw();
+        EXPECT_THAT(asking->asked, ElementsAre(lacking)) << kind;
+        // Once it holds the tile whole, it is asked for no more.
+        asking->asked.clear();
+        layer->removeShape(lacking);
+        layer->addShape(lacking, makeTile({"mesh"}));
+        _map.draw();
+        EXPECT_THAT(asking->asked, IsEmpty()) << kind;
     }
 }
 

@@ -155,6 +155,7 @@ void PanoramaSphereTileLayer::_add(const TileKey& key, const std::shared_ptr<ISh
     place(*shape, node->getAbsolutePosition(), north);
     shape->setZOrder(node->getLevel() * 100 + node->getRow() * 10 + node->getColumn());
     removeShape(key);
+    _noteHeld(key, *shape);
     keepInBoth(_contentTiles, key, shape, [&] {
         _currentShapes[static_cast<std::size_t>(node->getLevel())].insert_or_assign(key, shape);
     });
@@ -248,6 +249,7 @@ void PanoramaSpherePreviewLayer::_add(const TileKey& key, const std::shared_ptr<
         removeShapes(panoId);
     }
     removeShape(key);
+    _noteHeld(key, *shape);
     keepInBoth(_contentTiles, key, shape, [&] { shapes.insert_or_assign(node, shape); });
 }
 
@@ -337,6 +339,7 @@ void PanoramaSphereMaskingLayer::_add(const TileKey& key, const std::shared_ptr<
     firstRenderable(*shape).getMaterial()->setParameter(
         graphics::material::MaterialType::DiffuseColor, kOpaque);
     removeShape(key);
+    _noteHeld(key, *shape);
     keepInBoth(_contentTiles, key, shape, [&] { _masks.insert_or_assign(key, shape); });
 }
 

@@ -584,6 +584,34 @@ TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhil
     }
 }
 
+TEST_P(LoadingPolicy, ATileThatMemoryRanOutForAsItsLayerFirstLookedForItsRoomIsAskedForAgain) {
+    goTo(13);
+    const auto collector = std::make_shared<traverser::ShapeCollector>();
+    // Each allocation of the layer's first look at a tile that lacks room fails in turn, the room
+    // that it lacks being free.
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        FedLayer tiles = add(GetParam().make({}), 0, 21,
+                             LayerFactory::CreateLayer("tiles " + std::to_string(allowed)));
+        deliverAllBut(tiles, kLastChild);
+        tiles.deliver(kLastChild, {.meshBytes = kLacked});
+        ASSERT_TRUE(tiles->getContentTiles().contains(kLastChild));
+        ASSERT_THAT(tiles.pending(), IsEmpty());
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                tiles->extractVisibleShape(collector.get());
+            } catch (const std::bad_alloc&) {
+                // The frame goes on without it.
+            }
+            failed = failing.hasFailed();
+        }
+        _map.draw();
+        _map.draw();
+        EXPECT_THAT(tiles.pending(), ElementsAre(kLastChild)) << "allocation " << allowed;
+    }
+}
+
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
     FedLayer tiles = add(GetParam().make({}));
     loadAt(tiles, 12);
