@@ -363,7 +363,9 @@ void Layer<I>::_giveRoom(const TileKey& key) {
     try {
         _letGo.insert_or_assign(key, room);
     } catch (const std::exception&) {
-        // Not remembered: it is asked for again when it next comes into view.
+        // Not remembered by its key: once memory is back, the policy asks for every tile that the
+        // layer lacks, so that it comes back while the camera rests too.
+        _isLeftOutLost = true;
     }
     if (_policy) {
         _policy->letGo(key);

@@ -235,8 +235,9 @@ private:
     std::set<TileKey> _lacking;
     /// The tiles that could not be added, to be asked for again.
     std::set<TileKey> _leftOut;
-    /// Whether a tile could not be added, nor its key kept in `_leftOut`, for want of memory: then
-    /// the policy asks for every tile that it lacks.
+    /// Whether a tile could not be added, nor its key kept in `_leftOut`, or was let go for a
+    /// nearer one without its key kept in `_letGo`, for want of memory: then the policy asks for
+    /// every tile that it lacks.
     bool _isLeftOutLost = false;
     /// The tiles let go for nearer ones, each with the room that it took, to be asked for again
     /// once that room is back.
