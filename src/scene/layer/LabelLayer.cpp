@@ -93,7 +93,18 @@ void LabelLayer::extractVisibleLables(const PolicyTable& policies) {
     if (!getVisible() || !getTerrain()) {
         return;
     }
-    extractVisibleShape(_collector.get());
+    // Perhaps on the label thread, while the frame thread fills the other layers' collectors.
+    struct BesideFrameThread {
+        explicit BesideFrameThread(bool& flag) : flag(flag) { flag = true; }
+        BesideFrameThread(const BesideFrameThread&) = delete;
+        BesideFrameThread& operator=(const BesideFrameThread&) = delete;
+        ~BesideFrameThread() { flag = false; }
+        bool& flag;
+    };
+    {
+        const BesideFrameThread beside(_choosesBesideFrameThread);
+        extractVisibleShape(_collector.get());
+    }
     for (const auto& shape : _collector->getShapes()) {
         if (const ILabelsContainer* container = containerOf(shape)) {
             container->extractVisibleLables(policies);

@@ -25,6 +25,8 @@ public:
     void extractVisibleShape(ShapeCollectorTable* table) override;
     bool canDrawUnheldShapes() const override { return false; }
 
+    /// Chooses the tiles, perhaps on the label thread: the farther tiles of the view that a tile
+    /// that lacks room would have let go are let go at the layer's next look on the frame thread.
     void extractVisibleLables(const geometry::label::PolicyTable& policies) override;
     void updateTerrainHeight(const TileKey& key) override;
 

@@ -52,6 +52,7 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     _isLeftOutLost = false;
     _letGo.clear();
     _tookRoomAt.clear();
+    _roomToTake.clear();
     _leaveRoom();
     _terrain.reset();
 }
@@ -138,6 +139,9 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
         return;
     }
     _holdRoom();
+    if (!_choosesBesideFrameThread) {
+        _takeRoomLeftForFrameThread();
+    }
     // A tile kept on show only until what replaces it comes is not asked for again: it neither
     // waits for its turn nor has others let go for it. Where the view zooms through levels that
     // lack room, those are most of what the layer holds.
@@ -185,7 +189,7 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
             // Memory is short still: they are asked for at a later update.
         }
     }
-    bool isShort = !_leftOut.empty() || _isLeftOutLost || !_letGo.empty();
+    bool isShort = !_leftOut.empty() || _isLeftOutLost || !_letGo.empty() || !_roomToTake.empty();
     // The nearest ask first, and wait first where they begin to.
     if (_terrain && lacking.size() > 1) {
         const terrain::CoverTable& cover = _terrain->getCover();
@@ -279,8 +283,14 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
     }
     const std::shared_ptr<RoomClaims::Claim> claim = claims.claim(tile.place, shortfall, rank);
     if (!claim) {
-        if (mayTakeRoom && _terrain) {
+        if (mayTakeRoom && _terrain && !_choosesBesideFrameThread) {
             _takeRoomOfFartherTiles(key, shortfall);
+        } else if (mayTakeRoom && _terrain) {
+            try {
+                _roomToTake.insert(key);
+            } catch (const std::exception&) {
+                // Not remembered: it has them let go at a later look of its own.
+            }
         }
         return false;
     }
@@ -294,6 +304,19 @@ bool Layer<I>::_askAgainIfRoomIsFree(const TileKey& key,
         _waitingForRoom.erase(key);
     }
     return true;
+}
+
+template <class I>
+void Layer<I>::_takeRoomLeftForFrameThread() {
+    // The layer may let go of its own tiles among them.
+    for (const TileKey& key : std::exchange(_roomToTake, {})) {
+        const auto tile = _contentTiles.find(key);
+        const auto waiting = _waitingForRoom.find(key);
+        if (_terrain && tile != _contentTiles.end() && waiting != _waitingForRoom.end() &&
+            waiting->second.claim.expired() && !tile->second->getShortfall().isWhole()) {
+            _takeRoomOfFartherTiles(key, tile->second->getShortfall());
+        }
+    }
 }
 
 template <class I>
@@ -363,7 +386,9 @@ void Layer<I>::_giveRoom(const TileKey& key) {
     try {
         _letGo.insert_or_assign(key, room);
     } catch (const std::exception&) {
-        // Not remembered: it is asked for again when it next comes into view.
+        // Not remembered by its key: once memory is back, the policy asks for every tile that the
+        // layer lacks, so that it comes back while the camera rests too.
+        _isLeftOutLost = true;
     }
     if (_policy) {
         _policy->letGo(key);
@@ -454,6 +479,7 @@ void Layer<I>::release() {
     _isLeftOutLost = false;
     _letGo.clear();
     _tookRoomAt.clear();
+    _roomToTake.clear();
     _leaveRoom();
     _contentManager.reset();
     _terrain.reset();
@@ -507,6 +533,7 @@ void Layer<I>::_doDisable() {
     _isLeftOutLost = false;
     _letGo.clear();
     _tookRoomAt.clear();
+    _roomToTake.clear();
     if (_policy) {
         _policy->disable();
     }

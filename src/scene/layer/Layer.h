@@ -167,9 +167,19 @@ protected:
     /// tile lacks, it is not looked for until `kLookedForWhileShort` has passed since it last was,
     /// nor its farther tiles' room taken before that is due; the look notes the shortage once for
     /// all such tiles, so that the memory caches give back as they did when each was claimed.
+    /// While `_choosesBesideFrameThread`, the farther tiles are not let go there: the tile is kept
+    /// in `_roomToTake`, and they are let go as the layer next looks on the frame thread, if it
+    /// still waits for room then.
     bool _askAgainIfRoomIsFree(const TileKey& key, const node::shape::RoomShortfall& shortfall,
                                RoomLook& look, bool mayTakeRoom = true);
     void _takeRoomOfFartherTiles(const TileKey& key, const node::shape::RoomShortfall& shortfall);
+    /// Lets farther tiles go for the tiles of `_roomToTake` that still wait for room.
+    void _takeRoomLeftForFrameThread();
+
+    /// Set while the layer chooses its tiles beside the frame thread, as a label layer does on the
+    /// label thread: a tile of another layer that is let go takes its meshes from that layer's
+    /// sub-layers, which the frame thread fills and draws meanwhile.
+    bool _choosesBesideFrameThread = false;
 
     const std::shared_ptr<IShapeCollector> _collector;
     ContentTiles _contentTiles;
@@ -235,14 +245,18 @@ private:
     std::set<TileKey> _lacking;
     /// The tiles that could not be added, to be asked for again.
     std::set<TileKey> _leftOut;
-    /// Whether a tile could not be added, nor its key kept in `_leftOut`, for want of memory: then
-    /// the policy asks for every tile that it lacks.
+    /// Whether a tile could not be added, nor its key kept in `_leftOut`, or was let go for a
+    /// nearer one without its key kept in `_letGo`, for want of memory: then the policy asks for
+    /// every tile that it lacks.
     bool _isLeftOutLost = false;
     /// The tiles let go for nearer ones, each with the room that it took, to be asked for again
     /// once that room is back.
     std::map<TileKey, node::shape::RoomShortfall> _letGo;
     /// When each tile that lacks room last had farther tiles let go for it.
     std::map<TileKey, std::chrono::steady_clock::time_point> _tookRoomAt;
+    /// The tiles that lacked room as the layer chose beside the frame thread, and would have had
+    /// farther tiles let go for them there.
+    std::set<TileKey> _roomToTake;
     RoomGiver _roomGiver{*this};
     /// The terrain whose cover table the layer's tiles hold room in.
     std::weak_ptr<ITerrain> _roomTerrain;

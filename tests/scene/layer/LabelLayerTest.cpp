@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "geometry/IGeometryManager.h"
@@ -8,10 +11,14 @@
 #include "geometry/label/ILabelManager.h"
 #include "geometry/label/LabelFactory.h"
 #include "geometry/label/policy/ILabelPolicy.h"
+#include "graphics/buffer/MeshMemory.h"
 #include "scene/LabelsContainerBase.h"
 #include "scene/factory/ShapeFactory.h"
+#include "scene/layer/LayerEvent.h"
 #include "scene/mesh/LabelContainerMesh.h"
 #include "scene/node/shape/Shape.h"
+#include "scene/terrain/CoverTable.h"
+#include "scene/terrain/ITerrain.h"
 #include "scene/traverser/IShapeCollector.h"
 #include "scene/traverser/ShapeCollectorTable.h"
 #include "support/map/FedLayer.h"
@@ -23,8 +30,11 @@ namespace {
 using factory::LayerFactory;
 using geometry::factory::LabelFactory;
 using geometry::label::PolicyTable;
+using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Not;
 
 constexpr TileKey kRoot{0, 0, 0};
 
@@ -154,6 +164,55 @@ TEST_F(LabelLayers, TheLabelThreadReadsTheTilesChosenInItsOwnFrame) {
     ASSERT_EQ(probe->threads.size(), 4u);
     EXPECT_NE(probe->threads.front(), std::this_thread::get_id());
     labels().removeLabelLayer("probe");
+}
+
+TEST_F(LabelLayers, FartherTilesOfOtherLayersAreLetGoForATileThatLacksRoomOnlyOnTheFrameThread) {
+    // A vector layer's tile that is let go takes its meshes from its sub-layers, which the frame
+    // thread fills while the labels' layers choose on the label thread.
+    constexpr TileKey kCenter{12, 1586, 3492};
+    constexpr std::uint64_t kLacked = 1000;
+    _map.lookAtLevel(_map.tileSystem().getTileCenter(kCenter).xy(), 13, /*tilt=*/50);
+    _map.draw();
+    test::FedLayer names(_map, LayerFactory::CreateLabelLayer(_map.view(), "names"),
+                         LayerFactory::CreateVisibleNode({}));
+    test::FedLayer horizon(_map, LayerFactory::CreateVyrLayer("horizon"),
+                           LayerFactory::CreateVisibleNode({}));
+    const auto ground = LayerFactory::CreateSubLayer(horizon.layer().get(), "ground");
+    _map.scene().addLayer(ground, false);
+    const terrain::CoverTable& cover = _map.terrain().getCover();
+    const auto distance = [&](const TileKey& key) { return cover.distanceOf(key); };
+    const TileKey nearest = std::ranges::min(names.pending(), {}, distance);
+    const TileKey farthest = std::ranges::max(horizon.pending(), {}, distance);
+    ASSERT_LT(distance(nearest), distance(farthest));
+    for (const TileKey& key : names.pending()) {
+        if (key != nearest) {
+            names.deliver(key);
+        }
+    }
+    for (const TileKey& key : horizon.pending()) {
+        horizon.deliver(key, {}, {}, {.meshBytes = key == farthest ? 3 * kLacked : 0});
+    }
+    _map.draw();
+    ASSERT_THAT(horizon.held(), Contains(farthest));
+
+    std::mutex guard;
+    std::vector<std::thread::id> removedOn;
+    const auto removals = horizon->subscribe(LayerEventType::ContentRemoved, [&] {
+        const std::scoped_lock lock(guard);
+        removedOn.push_back(std::this_thread::get_id());
+    });
+    auto& meshes = graphics::buffer::MeshMemory::process();
+    const void* room = cover.getRoom();
+    std::optional others(meshes.hold(meshes.freeFor(room), room));
+    names.deliver(nearest, {.meshBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    EXPECT_THAT(horizon.held(), Not(Contains(farthest)));
+    EXPECT_THAT(names.pending(), ElementsAre(nearest));
+    const std::scoped_lock lock(guard);
+    EXPECT_THAT(removedOn, Not(IsEmpty()));
+    EXPECT_THAT(removedOn, Each(std::this_thread::get_id()));
 }
 
 TEST_F(LabelLayers, ASubLayerOffersTheContainersOfTheTilesThatItsParentChose) {

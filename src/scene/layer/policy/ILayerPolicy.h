@@ -54,7 +54,8 @@ public:
     /// The layer could not add the tile of `key`, for want of memory; it holds nothing of it.
     virtual void onShapeLeftOut(const TileKey&) {}
 
-    /// The layer could not add a tile, nor remember which, for want of memory, which has passed:
+    /// The layer could not add a tile, or let go of one for a nearer tile, nor remember which, for
+    /// want of memory, which has passed:
     /// the policy asks for every tile that it wants for the view as it is now and neither holds,
     /// has in flight nor keeps for a swap. Throws as the asking throws where memory runs short.
     virtual void askForEveryLackingTile() {}

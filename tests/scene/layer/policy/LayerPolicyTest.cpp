@@ -612,6 +612,49 @@ TEST_P(LoadingPolicy, ATileThatMemoryRanOutForAsItsLayerFirstLookedForItsRoomIsA
     }
 }
 
+TEST_P(LoadingPolicy,
+       AFarTileLetGoAsMemoryRanOutIsAskedForAgainOnceItsRoomIsBackWhileTheCameraRests) {
+    constexpr RoomShortfall kHeld{.meshBytes = 3 * kLacked};
+    const auto collector = std::make_shared<traverser::ShapeCollector>();
+    // Each allocation of the look at which the foreground's tile has the horizon's let go for it
+    // fails in turn.
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        auto [tiles, horizon, nearest, farthest] = tiltedWithAFarTileThatHolds(kHeld);
+        _map.draw();
+        ASSERT_THAT(horizon.held(), Contains(farthest));
+        auto others = leaveFree(0);
+        tiles.deliver(nearest, {.meshBytes = kLacked});
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                tiles->extractVisibleShape(collector.get());
+            } catch (const std::bad_alloc&) {
+                // The frame goes on without it.
+            }
+            failed = failing.hasFailed();
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            _map.draw();
+        }
+        if (!failed) {
+            ASSERT_THAT(horizon.held(), Not(Contains(farthest))) << "it was let go";
+        }
+        if (tiles.pending().contains(nearest)) {
+            tiles.deliver(nearest, {}, {}, {.meshBytes = kLacked});
+        }
+        // With the room back and the camera at rest, the horizon's tile is asked for again.
+        others.reset();
+        for (int frame = 0; frame < 3; ++frame) {
+            _map.draw();
+        }
+        EXPECT_TRUE(horizon.held().contains(farthest) || horizon.pending().contains(farthest))
+            << "allocation " << allowed;
+        _map.scene().removeLayer("tiles");
+        _map.scene().removeLayer("horizon");
+    }
+}
+
 TEST_P(LoadingPolicy, DisablingCancelsAndEmptiesAndResettingStartsAnew) {
     FedLayer tiles = add(GetParam().make({}));
     loadAt(tiles, 12);
