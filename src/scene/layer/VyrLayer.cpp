@@ -283,9 +283,13 @@ void VyrLayer::_drawWhereCoverCameBack() {
                 continue;
             }
         } catch (const std::exception&) {
-            // Where memory runs short, the tile waits on, as it was, and is looked at again.
+            // Where memory runs short, the tile waits on, as it was, and is looked at again in a
+            // later frame, which nothing else may come to draw while the camera rests: its place
+            // has no waiter now, so no tile that goes from it makes its turn due.
             _withdrawMeshes(*key, tile->second.get());
             _coverTerrain->getCover().leave(this, *key);
+            _coverTerrain->getCover().lookAgainBy(base::toolkit::Clock::SteadyNow() +
+                                                  kAskedAtLatest);
         }
         ++key;
     }

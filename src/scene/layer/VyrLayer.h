@@ -39,7 +39,9 @@ class VyrSubLayer;
 /// and once a tile of the layer is drawn as it comes, the rest are asked for. A tile that comes
 /// waits as before, if it must, and goes before those not asked for yet. One whose asking fails,
 /// where memory runs short, keeps its turn and is asked for in a later frame, with one error line,
-/// and `kAskedAtLatest` later at the latest.
+/// and `kAskedAtLatest` later at the latest. A waiting tile whose place has room again but where
+/// memory runs short as it is drawn there waits on, and is looked at again `kAskedAtLatest` later,
+/// the view drawing a frame for it then while the camera rests.
 /// The town's layers never wait, and so ask at once.
 class VyrLayer : public Layer<IVyrLayer> {
 public:
@@ -99,7 +101,8 @@ private:
     void _sayKeptLevel();
     void _leavePlace(const TileKey& key);
     void _leaveEveryPlace(bool drawsWaiting = true);
-    /// Hands out the meshes of each waiting tile whose turn has come.
+    /// Hands out the meshes of each waiting tile whose turn has come; one that memory runs short
+    /// for is looked at again in a later frame (`CoverTable::lookAgainBy`).
     void _drawWhereCoverCameBack();
     /// Has the policy ask for each tile asked for later whose turn has come, and gives back the
     /// room claimed for those that are no longer in view or did not come in time.

@@ -729,6 +729,47 @@ TEST_P(CoverPolicy,
     EXPECT_EQ(first.pending(), wanted);
 }
 
+TEST_P(CoverPolicy, ATileWhosePlaceMemoryRanOutForAsItCameBackIsDrawnWhileTheCameraRests) {
+    test::ManualClock clock;  // Stands: nothing is looked at again by the clock.
+    // Each allocation of the frame in which the waiting tile's place comes back fails in turn.
+    bool failed = true;
+    for (long allowed = 0; failed; ++allowed) {
+        auto [first, second, wanted] = twoLayersWaitingAtLevel14();
+        const terrain::CoverTable& table = _map.terrain().getCover();
+        // The rest are asked for at their latest, and wait as they come: nothing is looked at
+        // again by a time now.
+        clock.advance(VyrLayer::kAskedAtLatest);
+        ASSERT_TRUE(_map.frame());
+        deliverAsked(second);
+        ASSERT_EQ(second.held(), wanted);
+        for (const TileKey& key : wanted) {
+            ASSERT_DOUBLE_EQ(table.coveredAt(key).times, kCover.times) << "it waits";
+        }
+        // The first layer gives its places back.
+        first->setEnable(false);
+        {
+            const test::FailingAllocation failing(allowed);
+            try {
+                _map.frame();
+            } catch (const std::bad_alloc&) {
+                // The frame goes on without it.
+            }
+            failed = failing.hasFailed();
+        }
+        _map.frame();
+        clock.advance(VyrLayer::kAskedAtLatest);
+        for (int frame = 0; frame < 3; ++frame) {
+            _map.frame();
+        }
+        for (const TileKey& key : wanted) {
+            EXPECT_DOUBLE_EQ(table.coveredAt(key).times, kCover.times)
+                << "drawn, allocation " << allowed;
+        }
+        _map.scene().removeLayer("first");
+        _map.scene().removeLayer("second");
+    }
+}
+
 TEST_P(CoverPolicy, ALayerWhoseTilesWaitAsksForTheNearestOfANewLevelToSeeWhatItDraws) {
     goTo(13, /*tilt=*/50);
     FedLayer first = add(GetParam().make({}), 0, 21, LayerFactory::CreateVyrLayer("first"));
