@@ -3,7 +3,8 @@
 // that the map builds from its bytes takes at its bound, in every tile or every style, at 1280 by
 // 800 points, or at 7680 by 4320 tilted 54 degrees, alone or as two map views of 3840 by 4320:
 // still at level 16, or zooming through five levels; or the engine is stopped while its workers
-// build. Then the service turns honest, and the map looks at a level that it has not seen.
+// build. Then the service turns honest, its bad minute over and the engine's clock moved on by as
+// much, and the map looks at a level that it has not seen.
 // Beside the same script with honest answers this shows the process's resident peak, its CPU, its
 // longest frame, how long the engine takes to stop, the tiles that lack room at the end and how
 // many of them are in view, and whether every layer draws once honest: how many of its pixels
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "BadMinute.h"
 #include "BudgetPeaks.h"
 #include "Measures.h"
 #include "app/IAppEngine.h"
@@ -568,7 +570,12 @@ struct Sweep {
                                              object({{"name", "base"}, {"layers", layers}})}})}})));
     }
 
-    void beHonest() { _hostile = false; }
+    /// The service turns honest once its bad minute has passed, as far on the engine's clock as
+    /// an app's would have run by then, whatever the idle frames of the hostile part moved it.
+    void beHonest() {
+        _hostile = false;
+        town.engine.clock().advance(bench::kBadMinute);
+    }
 
     /// The map takes the left half of the screen, and a second map view of the same the right.
     void openSecondMap() {
@@ -649,7 +656,8 @@ struct Sweep {
         return lacking;
     }
 
-    /// One frame, timed; the clock stands while anything loads.
+    /// One frame, timed; the clock stands while anything loads, since the frames are timed by
+    /// the CPU that they take rather than by the clock.
     void frame() {
         const bool idle = isIdle();
         bench::timeFrame(longestFrame, [&] {
