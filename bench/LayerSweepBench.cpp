@@ -664,10 +664,11 @@ struct Sweep {
     /// Until nothing loads for three frames, or the run has passed the ceiling: a minute at the
     /// small screen; at the largest, ten minutes, and past them for as long as the service has
     /// lately been asked for tiles that it had not been asked for before, up to an hour. A view
-    /// there asks for some 33,000 tiles of a level, and its content manager starts as many
-    /// downloads in a frame as it has room for among its 8, so that a settle takes some 4,100
-    /// frames whatever the layers, past ten minutes where a frame takes more than 0.15 s; a map
-    /// that asks for the same tiles again and again still gives up at ten minutes.
+    /// there asks for some 33,000 tiles of a level, each once, and its content manager keeps 8
+    /// downloads going and starts the next ones at a frame, so that where the service answers
+    /// within a frame the view takes 8 tiles a frame: a settle takes some 4,100 frames whatever
+    /// the layers, past ten minutes where a frame takes more than 0.15 s. A map that asks for the
+    /// same tiles again and again still gives up at ten minutes.
     bool settle() {
         int quiet = 0;
         bool isSettled = false;
