@@ -201,6 +201,34 @@ struct LoadingPolicy : SomePolicy {
         return sorted;
     }
 
+    struct Steeply {
+        FedLayer tiles;
+        FedLayer horizon;  ///< Another layer of the view, whose tiles are all still to come.
+        TileKey nearest;   ///< The one tile of `tiles` still to come.
+        std::vector<TileKey>
+            far;  ///< The tiles that the view draws at level 13, the farthest first.
+    };
+
+    /// A view tilted steeply over level 13 with two layers.
+    Steeply tiltedSteeply() {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/60);
+        _map.draw();
+        FedLayer tiles = add(GetParam().make({}));
+        FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
+        const TileKey nearest = nearestAndFarthest(tiles.pending()).first;
+        deliverAllBut(tiles, nearest);
+        std::vector<TileKey> far = fartherFirst(tiles.drawn());
+        return {std::move(tiles), std::move(horizon), nearest, std::move(far)};
+    }
+
+    /// Lets a waiting tile's turn pass, the camera resting.
+    void nextTurn(test::ManualClock& clock) {
+        clock.advance(RoomClaims::kTurnKept);
+        for (int frame = 0; frame < 3; ++frame) {
+            _map.draw();
+        }
+    }
+
     struct LabelsLetGo {
         FedLayer tiles;
         FedLayer horizon;
@@ -214,14 +242,7 @@ struct LoadingPolicy : SomePolicy {
     /// holding them, the labels full.
     LabelsLetGo labelsLetGoFor(
         const std::vector<std::pair<RoomShortfall, node::shape::PlaceCover>>& givers) {
-        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/60);
-        _map.draw();
-        FedLayer tiles = add(GetParam().make({}));
-        FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
-        const TileKey nearest = nearestAndFarthest(tiles.pending()).first;
-        deliverAllBut(tiles, nearest);
-        // Of the tiles that the view draws.
-        const std::vector<TileKey> far = fartherFirst(tiles.drawn());
+        auto [tiles, horizon, nearest, far] = tiltedSteeply();
         for (const TileKey& key : horizon.pending()) {
             const auto giver = std::ranges::find(far.begin(), far.begin() + givers.size(), key);
             if (giver != far.begin() + givers.size()) {
@@ -673,10 +694,7 @@ TEST_P(LoadingPolicy,
     // Through three turns they stay drawn, the nearer tile keeps its labels and is not let go for
     // them, and neither is asked for again; the one of labels alone waits for their room.
     for (int turn = 0; turn < 3; ++turn) {
-        clock.advance(RoomClaims::kTurnKept);
-        for (int frame = 0; frame < 3; ++frame) {
-            _map.draw();
-        }
+        nextTurn(clock);
         EXPECT_THAT(horizon.drawn(), Contains(shared)) << turn;
         EXPECT_THAT(horizon.drawn(), Contains(own)) << turn;
         EXPECT_THAT(tiles.held(), Contains(nearest)) << turn;
@@ -694,13 +712,7 @@ TEST_P(LoadingPolicy, AFarTileDrawnAgainWithoutTheLabelsThatItGaveHasNoFartherTi
     test::ManualClock clock;
     constexpr node::shape::PlaceCover kDraws{.indices = 6};
     // A tile of the horizon gives its labels; one farther than it comes later.
-    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/60);
-    _map.draw();
-    FedLayer tiles = add(GetParam().make({}));
-    FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
-    const TileKey nearest = nearestAndFarthest(tiles.pending()).first;
-    deliverAllBut(tiles, nearest);
-    const std::vector<TileKey> far = fartherFirst(tiles.drawn());
+    auto [tiles, horizon, nearest, far] = tiltedSteeply();
     const TileKey farthest = far[0];
     const TileKey giver = *std::ranges::find_if(far, [&](const TileKey& key) {
         return cover().distanceOf(key) < cover().distanceOf(farthest);
@@ -743,10 +755,7 @@ TEST_P(LoadingPolicy, AFarTileDrawnAgainWithoutTheLabelsThatItGaveHasNoFartherTi
 
     // Lacking its labels, it waits for them in its turn: the farther tile keeps its own.
     for (int turn = 0; turn < 3; ++turn) {
-        clock.advance(RoomClaims::kTurnKept);
-        for (int frame = 0; frame < 3; ++frame) {
-            _map.draw();
-        }
+        nextTurn(clock);
         EXPECT_THAT(horizon.held(), Contains(farthest)) << turn;
         EXPECT_THAT(horizon.drawn(), Contains(giver)) << turn;
         EXPECT_THAT(tiles.held(), Contains(nearest)) << turn;
@@ -773,10 +782,7 @@ TEST_P(LoadingPolicy, AFarTileDrawnAgainWithoutTheLabelsThatItGaveHasNoFartherTi
     ASSERT_THAT(horizon.held(), Contains(giver));
     bool isLetGo = !horizon.held().contains(farthest);
     for (int turn = 0; turn < 3 && !isLetGo; ++turn) {
-        clock.advance(RoomClaims::kTurnKept);
-        for (int frame = 0; frame < 3; ++frame) {
-            _map.draw();
-        }
+        nextTurn(clock);
         isLetGo = !horizon.held().contains(farthest);
     }
     EXPECT_TRUE(isLetGo) << "back in view, it had the farther one let go for its labels";
