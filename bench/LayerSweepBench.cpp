@@ -3,7 +3,8 @@
 // that the map builds from its bytes takes at its bound, in every tile or every style, at 1280 by
 // 800 points, or at 7680 by 4320 tilted 54 degrees, alone or as two map views of 3840 by 4320:
 // still at level 16, or zooming through five levels; or the engine is stopped while its workers
-// build. Then the service turns honest, and the map looks at a level that it has not seen.
+// build. Then the service turns honest, its bad minute over and the engine's clock moved on by as
+// much, and the map looks at a level that it has not seen.
 // Beside the same script with honest answers this shows the process's resident peak, its CPU, its
 // longest frame, how long the engine takes to stop, the tiles that lack room at the end and how
 // many of them are in view, and whether every layer draws once honest: how many of its pixels
@@ -21,9 +22,11 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "BadMinute.h"
 #include "BudgetPeaks.h"
 #include "Measures.h"
 #include "app/IAppEngine.h"
@@ -568,7 +571,12 @@ struct Sweep {
                                              object({{"name", "base"}, {"layers", layers}})}})}})));
     }
 
-    void beHonest() { _hostile = false; }
+    /// The service turns honest once its bad minute has passed, as far on the engine's clock as
+    /// an app's would have run by then, whatever the idle frames of the hostile part moved it.
+    void beHonest() {
+        _hostile = false;
+        town.engine.clock().advance(bench::kBadMinute);
+    }
 
     /// The map takes the left half of the screen, and a second map view of the same the right.
     void openSecondMap() {
@@ -649,7 +657,8 @@ struct Sweep {
         return lacking;
     }
 
-    /// One frame, timed; the clock stands while anything loads.
+    /// One frame, timed; the clock stands while anything loads, since the frames are timed by
+    /// the CPU that they take rather than by the clock.
     void frame() {
         const bool idle = isIdle();
         bench::timeFrame(longestFrame, [&] {
@@ -661,18 +670,59 @@ struct Sweep {
     }
 
     /// Until nothing loads for three frames, or the run has passed the ceiling: a minute at the
-    /// small screen, ten at the largest, whose frames take seconds.
+    /// small screen; at the largest, ten minutes, and past them for as long as the service has
+    /// lately been asked for tiles that it had not been asked for before, up to an hour. A view
+    /// there asks for some 33,000 tiles of a level, each once, and its content manager keeps 8
+    /// downloads going and starts the next ones at a frame, so that where the service answers
+    /// within a frame the view takes 8 tiles a frame: a settle takes some 4,100 frames whatever
+    /// the layers, past ten minutes where a frame takes more than 0.15 s. A map that asks for the
+    /// same tiles again and again still gives up at ten minutes.
     bool settle() {
         int quiet = 0;
-        return test::waitUntil(
-                   [&] {
-                       frame();
-                       quiet = isIdle() ? quiet + 1 : 0;
-                       return quiet >= 3 || isOverCeiling;
-                   },
-                   _size.width > kSizes[kSmall].width ? std::chrono::minutes(10)
-                                                      : test::kGenerousDeadline) &&
-               !isOverCeiling;
+        bool isSettled = false;
+        const auto settles = [&] {
+            frame();
+            quiet = isIdle() ? quiet + 1 : 0;
+            isSettled = quiet >= 3;
+            return isSettled || isOverCeiling;
+        };
+        if (_size.width == kSizes[kSmall].width) {
+            return test::waitUntil(settles) && !isOverCeiling;
+        }
+        constexpr auto kAtLeast = std::chrono::minutes(10);
+        constexpr auto kAskedAnewWithin = std::chrono::minutes(2);
+        const auto start = std::chrono::steady_clock::now();
+        auto askedAnewAt = start;
+        auto lookedAt = start;
+        static_cast<void>(test::waitUntil(
+            [&] {
+                if (settles()) {
+                    return true;
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lookedAt >= std::chrono::seconds(30)) {
+                    lookedAt = now;
+                    askedAnewAt = isAskedAnew() ? now : askedAnewAt;
+                }
+                return now - start >= kAtLeast && now - askedAnewAt >= kAskedAnewWithin;
+            },
+            std::chrono::hours(1)));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        longestSettle = std::max(longestSettle, seconds);
+        return isSettled && !isOverCeiling;
+    }
+
+    /// Whether the service has been asked for a path that it had not been asked for before, since
+    /// this was last asked.
+    bool isAskedAnew() {
+        const auto requests = town.server().requests();
+        bool isAnew = false;
+        for (std::size_t i = _requestsSeen; i < requests.size(); ++i) {
+            isAnew = _pathsAsked.insert(requests[i].path).second || isAnew;
+        }
+        _requestsSeen = requests.size();
+        return isAnew;
     }
 
     int ownTilesAsked() { return town.countRequests("/sweep/tiles/own"); }
@@ -708,6 +758,8 @@ struct Sweep {
     std::shared_ptr<view::IRenderView> panorama;
     std::shared_ptr<view::IRenderView> secondMap;
     double longestFrame = 0;
+    /// The longest that a settle took at the largest screen, in seconds.
+    double longestSettle = 0;
     int frames = 0;
     /// What each budget held at its most while the service was hostile.
     bench::BudgetPeaks heldPeaks;
@@ -718,6 +770,9 @@ private:
     const Structure _structure;
     const Structure _tiles;  // What the own layers' tiles are.
     std::atomic<bool> _hostile = true;
+    /// The paths that the service has been asked for, of its first `_requestsSeen` requests.
+    std::unordered_set<std::string> _pathsAsked;
+    std::size_t _requestsSeen = 0;
 };
 
 void layersAtTheirBound(benchmark::State& state) {
@@ -862,6 +917,7 @@ void layersAtTheirBound(benchmark::State& state) {
         }
         state.counters["wall s"] = hostileWall;
         state.counters["longest frame s"] = sweep.longestFrame;
+        state.counters["longest settle s"] = sweep.longestSettle;
         state.counters["frames"] = sweep.frames;
         state.counters["own tiles asked"] = sweep.ownTilesAsked();
         state.counters["lacking room"] = sweep.countLackingRoom();

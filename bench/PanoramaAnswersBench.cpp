@@ -2,11 +2,11 @@
 // that the framework allows it: a panorama's record (its address, road names, links and older
 // panoramas), a search's list, and a depth map. Each view's host asks for a panorama again every
 // two seconds of the engine's clock, by ID and by place, and searches; then the service turns
-// honest. Beside the same script with honest answers, this shows what the answers cost the
-// process: its resident memory at the peak, its CPU (without what making the answers takes, which
-// a real service spends on its own machine), its longest frame, how long the engine takes
-// to stop, and whether the views draw as the honest ones once the service is honest: at a
-// panorama that no view asked for before, and, counted apart, where they had been.
+// honest, its bad minute over. Beside the same script with honest answers, this shows what the
+// answers cost the process: its resident memory at the peak, its CPU (without what making the
+// answers takes, which a real service spends on its own machine), its longest frame, how long the
+// engine takes to stop, and whether the views draw as the honest ones once the service is honest:
+// at a panorama that no view asked for before, and, counted apart, where they had been.
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "BadMinute.h"
 #include "Measures.h"
 #include "app/IAppEngine.h"
 #include "content/AsyncContentManager.h"
@@ -221,7 +222,12 @@ struct Sweep {
         }
     }
 
-    void beHonest() { _answers = _answers & kWalk; }
+    /// The service turns honest once its bad minute has passed, as far on the engine's clock as
+    /// an app's would have run by then.
+    void beHonest() {
+        _answers = _answers & kWalk;
+        town.engine.clock().advance(bench::kBadMinute);
+    }
 
     /// What the routes of this sweep took to make their answers, which the real service would
     /// have spent on its own machine.

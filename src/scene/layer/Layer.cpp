@@ -51,6 +51,7 @@ void Layer<I>::unregistTerrain(const std::shared_ptr<ITerrain>&) {
     _leftOut.clear();
     _isLeftOutLost = false;
     _letGo.clear();
+    _backWithoutLabels.clear();
     _tookRoomAt.clear();
     _roomToTake.clear();
     _leaveRoom();
@@ -168,6 +169,13 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     });
     std::erase_if(_tookRoomAt,
                   [&](const auto& entry) { return !_waitingForRoom.contains(entry.first); });
+    // A tile asked for again without its labels may take them from farther tiles once it is held
+    // whole, or once it is gone.
+    std::erase_if(_backWithoutLabels, [&](const auto& entry) {
+        const auto tile = _contentTiles.find(entry.first);
+        return tile == _contentTiles.end() ? entry.second.expired()
+                                           : tile->second->getShortfall().isWhole();
+    });
     // A tile left out whole is asked for again, once, by a policy that still wants it: should it
     // be left out again, it is remembered again. The policy may change what the layer holds. The
     // keys move back without allocating, as memory may be short still.
@@ -205,15 +213,34 @@ void Layer<I>::_askAgainWhereRoomCameBack(bool mayStopWatching) {
     // The policy may change what the layer holds, and a nearer tile have a farther one let go.
     for (const auto& [key, shortfall] : lacking) {
         if (_contentTiles.contains(key)) {
-            isShort = !_askAgainIfRoomIsFree(key, shortfall, look) || isShort;
+            isShort =
+                !_askAgainIfRoomIsFree(key, shortfall, look, !_backWithoutLabels.contains(key)) ||
+                isShort;
         }
     }
-    // Those let go, which are farther, come back once their room is back; they take none.
-    for (const auto& [key, room] : std::map(_letGo)) {
-        if (_askAgainIfRoomIsFree(key, room, look, /*mayTakeRoom=*/false)) {
-            _letGo.erase(key);
-        } else {
+    // Those let go, which are farther, come back once their room is back; they take none. One that
+    // draws without its labels comes back without them where they are not free.
+    for (const auto& [key, letGo] : std::map(_letGo)) {
+        const bool isWithoutLabels =
+            letGo.isDrawnWithoutLabels && letGo.room.labelBytes > look.free.labelBytes;
+        node::shape::RoomShortfall room = letGo.room;
+        if (isWithoutLabels) {
+            room.labelBytes = 0;
+        }
+        if (!_askAgainIfRoomIsFree(key, room, look, /*mayTakeRoom=*/false)) {
             isShort = true;
+            continue;
+        }
+        _letGo.erase(key);
+        // Marked only where a request took its claim: the mark ends with it.
+        if (const auto waiting = _waitingForRoom.find(key); isWithoutLabels &&
+                                                            waiting != _waitingForRoom.end() &&
+                                                            !waiting->second.claim.expired()) {
+            try {
+                _backWithoutLabels.insert_or_assign(key, waiting->second.claim);
+            } catch (const std::exception&) {
+                // Not marked: lacking its labels, it may have farther tiles let go for them.
+            }
         }
     }
     // A layer of any view that found no room, this one's or another's, has every view's memory
@@ -313,7 +340,8 @@ void Layer<I>::_takeRoomLeftForFrameThread() {
         const auto tile = _contentTiles.find(key);
         const auto waiting = _waitingForRoom.find(key);
         if (_terrain && tile != _contentTiles.end() && waiting != _waitingForRoom.end() &&
-            waiting->second.claim.expired() && !tile->second->getShortfall().isWhole()) {
+            waiting->second.claim.expired() && !tile->second->getShortfall().isWhole() &&
+            !_backWithoutLabels.contains(key)) {
             _takeRoomOfFartherTiles(key, tile->second->getShortfall());
         }
     }
@@ -369,6 +397,9 @@ void Layer<I>::_giveRoom(const TileKey& key) {
     }
     const node::shape::RoomShortfall& held = tile->second->getHeld();
     const node::shape::RoomShortfall& shortfall = tile->second->getShortfall();
+    // What it holds says nothing of meshes in pages that others share: what it draws does.
+    const bool isDrawnWithoutLabels =
+        tile->second->getCover().indices > 0 || held.meshBytes > 0 || held.pictureBytes > 0;
     // What a tile that lacked room itself lacks is what reading it whole takes, what it holds
     // among it: it waits for the larger of the two, not for both.
     const node::shape::RoomShortfall room{
@@ -384,7 +415,8 @@ void Layer<I>::_giveRoom(const TileKey& key) {
     _waitingForRoom.erase(key);
     _tookRoomAt.erase(key);
     try {
-        _letGo.insert_or_assign(key, room);
+        _letGo.insert_or_assign(key,
+                                LetGo{.room = room, .isDrawnWithoutLabels = isDrawnWithoutLabels});
     } catch (const std::exception&) {
         // Not remembered by its key: once memory is back, the policy asks for every tile that the
         // layer lacks, so that it comes back while the camera rests too.
@@ -478,6 +510,7 @@ void Layer<I>::release() {
     _leftOut.clear();
     _isLeftOutLost = false;
     _letGo.clear();
+    _backWithoutLabels.clear();
     _tookRoomAt.clear();
     _roomToTake.clear();
     _leaveRoom();
@@ -532,6 +565,7 @@ void Layer<I>::_doDisable() {
     _leftOut.clear();
     _isLeftOutLost = false;
     _letGo.clear();
+    _backWithoutLabels.clear();
     _tookRoomAt.clear();
     _roomToTake.clear();
     if (_policy) {

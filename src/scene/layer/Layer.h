@@ -249,9 +249,29 @@ private:
     /// nearer one without its key kept in `_letGo`, for want of memory: then the policy asks for
     /// every tile that it lacks.
     bool _isLeftOutLost = false;
-    /// The tiles let go for nearer ones, each with the room that it took, to be asked for again
-    /// once that room is back.
-    std::map<TileKey, node::shape::RoomShortfall> _letGo;
+    /// A tile let go for a nearer one.
+    struct LetGo {
+        /// The room that it took, which it waits for.
+        node::shape::RoomShortfall room;
+        /// Whether it drew anything beside its labels: the indices of its cover, or meshes or
+        /// pictures of its own. A tile of the base map holds its labels alone (its meshes lie in
+        /// pages that others share) and draws its streets all the same.
+        bool isDrawnWithoutLabels = false;
+    };
+    /// The tiles let go for nearer ones, to be asked for again once their room is back. One that
+    /// drew anything beside its labels, whose labels the free room lacks, claims the rest of its
+    /// room alone and is asked for again at once, to be read without them as a first reading that
+    /// finds them full is: else the nearer tiles, which hold its labels for as long as the camera
+    /// rests, would keep a layer's middle ground undrawn for their sake. One of labels alone waits
+    /// for all its room, as without them it draws nothing.
+    std::map<TileKey, LetGo> _letGo;
+    /// The tiles let go for nearer ones and asked for again without their labels, each with the
+    /// claim that its request took. Lacking labels, such a tile has no farther tile let go for
+    /// them, so that the labels do not go from the horizon through it to the foreground; it waits
+    /// for them in its turn, as a tile let go does. The mark ends once it is held whole, or once it
+    /// is not held and its claim is gone (its request ended without it, or its policy removed it);
+    /// a tile that stays held without its labels keeps it.
+    std::map<TileKey, std::weak_ptr<RoomClaims::Claim>> _backWithoutLabels;
     /// When each tile that lacks room last had farther tiles let go for it.
     std::map<TileKey, std::chrono::steady_clock::time_point> _tookRoomAt;
     /// The tiles that lacked room as the layer chose beside the frame thread, and would have had

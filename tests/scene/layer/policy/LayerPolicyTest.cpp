@@ -10,6 +10,7 @@
 #include "base/container/ByteArray.h"
 #include "content/reader/TypeReaderBase.h"
 #include "graphics/buffer/MeshMemory.h"
+#include "image/LabelMemory.h"
 #include "scene/factory/ShapeFactory.h"
 #include "scene/layer/VyrLayer.h"
 #include "scene/layer/policy/TileFamily.h"
@@ -169,6 +170,105 @@ struct LoadingPolicy : SomePolicy {
             }
         }
         return {std::move(tiles), std::move(horizon), nearest, farthest};
+    }
+    image::LabelMemory& labels() { return image::LabelMemory::process(); }
+    /// Holds all the view's room in the labels' budget but `free` bytes.
+    std::optional<base::concurrency::MemoryBudget::Share> leaveLabelsFree(std::uint64_t free) {
+        return std::optional(labels().hold(labels().freeFor(room()) - free, room()));
+    }
+
+    /// The labels that the claim of the last request for `key` holds; none where it holds no claim.
+    std::uint64_t claimedLabelsOf(FedLayer& tiles, const TileKey& key) {
+        const auto& requests = tiles.content().requests();
+        const auto last = std::ranges::find(requests.rbegin(), requests.rend(), key,
+                                            &content::LoadingOption::tileKey);
+        const auto held = last == requests.rend() ? nullptr : last->heldRoom.lock();
+        return held ? held->bytesIn(labels()) : 0;
+    }
+
+    std::size_t requestsFor(FedLayer& tiles, const TileKey& key) {
+        return std::ranges::count(tiles.content().requests(), key,
+                                  &content::LoadingOption::tileKey);
+    }
+
+    /// Those of `keys` at level 13, the farthest first.
+    std::vector<TileKey> fartherFirst(const TileKeys& keys) {
+        std::vector<TileKey> sorted;
+        std::ranges::copy_if(keys, std::back_inserter(sorted),
+                             [](const TileKey& key) { return key.level == 13; });
+        std::ranges::stable_sort(sorted, std::ranges::greater{},
+                                 [&](const TileKey& key) { return cover().distanceOf(key); });
+        return sorted;
+    }
+
+    struct Steeply {
+        FedLayer tiles;
+        FedLayer horizon;  ///< Another layer of the view, whose tiles are all still to come.
+        TileKey nearest;   ///< The one tile of `tiles` still to come.
+        std::vector<TileKey>
+            far;  ///< The tiles that the view draws at level 13, the farthest first.
+    };
+
+    /// A view tilted steeply over level 13 with two layers.
+    Steeply tiltedSteeply() {
+        _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/60);
+        _map.draw();
+        FedLayer tiles = add(GetParam().make({}));
+        FedLayer horizon = add(GetParam().make({}), 0, 21, LayerFactory::CreateLayer("horizon"));
+        const TileKey nearest = nearestAndFarthest(tiles.pending()).first;
+        deliverAllBut(tiles, nearest);
+        std::vector<TileKey> far = fartherFirst(tiles.drawn());
+        return {std::move(tiles), std::move(horizon), nearest, std::move(far)};
+    }
+
+    /// Lets a waiting tile's turn pass, the camera resting.
+    void nextTurn(test::ManualClock& clock) {
+        clock.advance(RoomClaims::kTurnKept);
+        for (int frame = 0; frame < 3; ++frame) {
+            _map.draw();
+        }
+    }
+
+    struct LabelsLetGo {
+        FedLayer tiles;
+        FedLayer horizon;
+        TileKey nearest;
+        std::vector<TileKey> far;  ///< The horizon's tiles, the farthest first.
+        std::optional<base::concurrency::MemoryBudget::Share> others;  ///< The rest of the labels.
+    };
+
+    /// A view tilted steeply over level 13 whose nearest tile came lacking the labels of `givers`,
+    /// the horizon's farthest tiles, which held as many each and were let go for it; it then came
+    /// holding them, the labels full.
+    LabelsLetGo labelsLetGoFor(
+        const std::vector<std::pair<RoomShortfall, node::shape::PlaceCover>>& givers) {
+        auto [tiles, horizon, nearest, far] = tiltedSteeply();
+        for (const TileKey& key : horizon.pending()) {
+            const auto giver = std::ranges::find(far.begin(), far.begin() + givers.size(), key);
+            if (giver != far.begin() + givers.size()) {
+                const auto& [held, drawn] = givers[giver - far.begin()];
+                horizon.deliver(key, {}, drawn, held);
+            } else {
+                horizon.deliver(key);
+            }
+        }
+        _map.draw();
+        auto others = leaveLabelsFree(0);
+        std::uint64_t lacked = 0;
+        for (const auto& [held, drawn] : givers) {
+            lacked += held.labelBytes;
+        }
+        tiles.deliver(nearest, {.labelBytes = lacked});
+        for (int frame = 0; frame < 3; ++frame) {
+            _map.draw();
+        }
+        for (std::size_t i = 0; i < givers.size(); ++i) {
+            EXPECT_THAT(horizon.held(), Not(Contains(far[i]))) << "let go: " << i;
+        }
+        EXPECT_THAT(tiles.pending(), Contains(nearest));
+        tiles.deliver(nearest, {}, {}, {.labelBytes = lacked});
+        _map.draw();
+        return {std::move(tiles), std::move(horizon), nearest, far, std::move(others)};
     }
 };
 struct CoveringPolicy : SomePolicy {};
@@ -552,6 +652,140 @@ TEST_P(LoadingPolicy, AFarTileThatLackedRoomItselfAndIsLetGoIsAskedForAgainOnceW
     _map.draw();
     EXPECT_THAT(horizon.pending(), Contains(farthest));
     EXPECT_EQ(horizon.content().requests().size(), asked + (askedAlready ? 0 : 1));
+}
+
+TEST_P(LoadingPolicy,
+       AFarTileLetGoForTheLabelsOfANearerOneIsDrawnAgainWithoutThemAndIsNotLetGoAgainInTurn) {
+    test::ManualClock clock;
+    // The horizon's farthest three: one that draws meshes in pages that others share and holds its
+    // labels alone, as a tile of the base map does; one with meshes of its own; one of labels
+    // alone.
+    constexpr node::shape::PlaceCover kDraws{.indices = 6};
+    auto [tiles, horizon, nearest, far, others] =
+        labelsLetGoFor({{{.labelBytes = kLacked}, kDraws},
+                        {{.labelBytes = 3 * kLacked}, {}},
+                        {{.pictureBytes = kLacked, .labelBytes = kLacked}, {}}});
+    const TileKey shared = far[0];
+    const TileKey labelsAlone = far[1];
+    const TileKey own = far[2];
+    // A policy that asks for every tile that it wants and lacks has asked for them already.
+    const bool askedAlready = horizon.pending().contains(labelsAlone);
+    const std::size_t labelsAloneAsked = requestsFor(horizon, labelsAlone);
+
+    // The labels stay full: the two that draw without them are asked for again within three
+    // frames, claiming none.
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_THAT(horizon.pending(), Contains(shared));
+    ASSERT_THAT(horizon.pending(), Contains(own));
+    EXPECT_EQ(claimedLabelsOf(horizon, shared), 0u);
+    EXPECT_EQ(claimedLabelsOf(horizon, own), 0u);
+    // Read without their labels, as a reading that finds them full is.
+    horizon.deliver(shared, {.labelBytes = kLacked}, kDraws);
+    horizon.deliver(own, {.labelBytes = kLacked}, {}, {.pictureBytes = kLacked});
+    _map.draw();
+    EXPECT_THAT(horizon.drawn(), Contains(shared));
+    EXPECT_THAT(horizon.drawn(), Contains(own));
+    const std::size_t asked =
+        horizon.content().requests().size() -
+        (askedAlready ? 0 : requestsFor(horizon, labelsAlone) - labelsAloneAsked);
+
+    // Through three turns they stay drawn, the nearer tile keeps its labels and is not let go for
+    // them, and neither is asked for again; the one of labels alone waits for their room.
+    for (int turn = 0; turn < 3; ++turn) {
+        nextTurn(clock);
+        EXPECT_THAT(horizon.drawn(), Contains(shared)) << turn;
+        EXPECT_THAT(horizon.drawn(), Contains(own)) << turn;
+        EXPECT_THAT(tiles.held(), Contains(nearest)) << turn;
+        EXPECT_THAT(horizon.pending(), Not(Contains(shared))) << turn;
+        EXPECT_THAT(horizon.pending(), Not(Contains(own))) << turn;
+        if (!askedAlready) {
+            EXPECT_THAT(horizon.pending(), Not(Contains(labelsAlone))) << turn;
+            EXPECT_EQ(requestsFor(horizon, labelsAlone), labelsAloneAsked) << turn;
+        }
+    }
+    EXPECT_EQ(horizon.content().requests().size(), asked);
+}
+
+TEST_P(LoadingPolicy, AFarTileDrawnAgainWithoutTheLabelsThatItGaveHasNoFartherTileLetGoForThem) {
+    test::ManualClock clock;
+    constexpr node::shape::PlaceCover kDraws{.indices = 6};
+    // A tile of the horizon gives its labels; one farther than it comes later.
+    auto [tiles, horizon, nearest, far] = tiltedSteeply();
+    const TileKey farthest = far[0];
+    const TileKey giver = *std::ranges::find_if(far, [&](const TileKey& key) {
+        return cover().distanceOf(key) < cover().distanceOf(farthest);
+    });
+    const auto deliverHorizon = [&](const RoomShortfall& giverLacks, const RoomShortfall& held) {
+        for (const TileKey& key : horizon.pending()) {
+            if (key == giver) {
+                horizon.deliver(key, giverLacks, kDraws, held);
+            } else if (key != farthest) {
+                horizon.deliver(key);
+            }
+        }
+    };
+    const auto deliverFarthest = [&] {
+        // Holding labels, which come free for it alone.
+        auto rest = leaveLabelsFree(kLacked);
+        horizon.deliver(farthest, {}, kDraws, {.labelBytes = kLacked});
+        _map.draw();
+        return rest;
+    };
+    deliverHorizon({}, {.labelBytes = kLacked});
+    _map.draw();
+    auto others = leaveLabelsFree(0);
+    tiles.deliver(nearest, {.labelBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_THAT(horizon.held(), Not(Contains(giver)));
+    ASSERT_THAT(tiles.pending(), Contains(nearest));
+    tiles.deliver(nearest, {}, {}, {.labelBytes = kLacked});
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    ASSERT_THAT(horizon.pending(), Contains(giver));
+    horizon.deliver(giver, {.labelBytes = kLacked}, kDraws);
+    _map.draw();
+    ASSERT_THAT(horizon.drawn(), Contains(giver));
+    others.reset();
+    others = deliverFarthest();
+
+    // Lacking its labels, it waits for them in its turn: the farther tile keeps its own.
+    for (int turn = 0; turn < 3; ++turn) {
+        nextTurn(clock);
+        EXPECT_THAT(horizon.held(), Contains(farthest)) << turn;
+        EXPECT_THAT(horizon.drawn(), Contains(giver)) << turn;
+        EXPECT_THAT(tiles.held(), Contains(nearest)) << turn;
+    }
+
+    // Once it is gone, its mark is too: the camera looks away and back, and read afresh lacking
+    // its labels, it has the farther tile let go for them.
+    const auto away = _map.tileSystem().getTileCenter({13, giver.row, giver.column + 40}).xy();
+    _map.lookAtLevel(away, 13, /*tilt=*/60);
+    for (int frame = 0; frame < 3; ++frame) {
+        _map.draw();
+    }
+    if (horizon.held().contains(giver)) {
+        return;  // Kept on show while away: it is held without its labels still.
+    }
+    others.reset();
+    _map.lookAtLevel(_map.tileSystem().getTileCenter(kParent).xy(), 13, /*tilt=*/60);
+    _map.draw();
+    tiles.deliverAll();
+    horizon.deliver(farthest, {}, kDraws, {.labelBytes = kLacked});
+    others = leaveLabelsFree(0);
+    deliverHorizon({.labelBytes = kLacked}, {});
+    _map.draw();
+    ASSERT_THAT(horizon.held(), Contains(giver));
+    bool isLetGo = !horizon.held().contains(farthest);
+    for (int turn = 0; turn < 3 && !isLetGo; ++turn) {
+        nextTurn(clock);
+        isLetGo = !horizon.held().contains(farthest);
+    }
+    EXPECT_TRUE(isLetGo) << "back in view, it had the farther one let go for its labels";
 }
 
 TEST_P(LoadingPolicy, ATileThatMemoryRanOutForWhileItWasAddedIsAskedForAgainWhileTheCameraRests) {
